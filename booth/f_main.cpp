@@ -1,0 +1,313 @@
+#include "booth/f_main.h"
+
+#include "booth/capture/capture.h"
+#include "booth/f_border.h"
+#include "booth/f_getpic.h"
+#include "sheet/f_images.h"
+#include "sheet/f_select.h"
+#include "shell/cue.h"
+#include "shell/framework/controls.h"
+#include "shell/framework/glyphbutton.h"
+#include "shell/framework/imagecontrol.h"
+#include "shell/framework/linklabel.h"
+#include "shell/framework/mediaplayer.h"
+#include "shell/framework/savepicturedialog.h"
+#include "shell/framework/shapebutton.h"
+#include "shell/framework/timer.h"
+#include "shell/programfolder.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
+
+TFrm_main* Frm_main = nullptr;
+CaptureSurface* CaptureWnd = nullptr;
+
+namespace {
+
+struct ButtonSpec
+{
+    fw::ShapeButton* TFrm_main::*member;
+    const char* name;
+    QPoint position;
+    const char* picture;
+    const char* hint;
+    void (TFrm_main::*handler)();
+};
+
+const ButtonSpec kPictureButtons[] = {
+    {&TFrm_main::Btnleft, "Btnleft", {24, 224}, "btn_left.png", "向后", &TFrm_main::BtnleftClick},
+    {&TFrm_main::btn_setpic, "btn_setpic", {96, 216}, "btn_shot.png", "拍照", &TFrm_main::btn_setpicClick},
+    {&TFrm_main::Btnright, "Btnright", {192, 224}, "btn_right.png", "向前", &TFrm_main::BtnrightClick},
+    {&TFrm_main::bBtnstart, "bBtnstart", {104, 328}, "btn_camera.png", "打开摄像头", &TFrm_main::bBtnstartClick},
+    {&TFrm_main::BBtnclose, "BBtnclose", {488, 328}, "btn_power.png", "", &TFrm_main::BBtncloseClick},
+};
+
+struct GlyphSpec
+{
+    fw::GlyphButton* TFrm_main::*member;
+    const char* name;
+    QPoint position;
+    const char* glyph;
+    const char* hint;
+    const char* caption;
+    void (TFrm_main::*handler)();
+};
+
+const GlyphSpec kGlyphButtons[] = {
+    {&TFrm_main::RzBitBtn1, "RzBitBtn1", {336, 208}, "glyph_help.png", "帮助", "Execute", &TFrm_main::RzBitBtn1Click},
+    {&TFrm_main::Btnshow, "Btnshow", {368, 208}, "glyph_picture.png", "打开照片组面板", "", &TFrm_main::BtnshowClick},
+    {&TFrm_main::BtnSaveAs, "BtnSaveAs", {400, 208}, "glyph_save.png", "另存照片", "", &TFrm_main::savepicExecute},
+};
+
+const QRect kPreviewArea(25, 25, 240, 180);
+
+} // namespace
+
+TFrm_main::TFrm_main()
+{
+    setObjectName(QStringLiteral("Frm_main"));
+    setWindowTitle(QStringLiteral("Framebooth"));
+    fw::setBackground(this, Qt::white);
+    setBounds(242, 206, 613, 446);
+
+    const fw::Picture frame = fw::artPicture(QStringLiteral("frame.png"));
+    Image_back = new fw::ImageControl(this);
+    Image_back->setObjectName(QStringLiteral("Image_back"));
+    Image_back->setGeometry(0, 0, 613, 446);
+    Image_back->setStretch(true);
+    Image_back->setPicture(frame);
+
+    Image_people = new fw::ImageControl(this);
+    Image_people->setObjectName(QStringLiteral("Image_people"));
+    Image_people->setGeometry(kPreviewArea);
+    Image_people->setStretch(true);
+    Image_people->setPicture(fw::artPicture(QStringLiteral("portrait.png")));
+    connect(Image_people, &fw::ImageControl::clicked, this, &TFrm_main::Image_peopleClick);
+
+    image_getpic = new fw::ImageControl(this);
+    image_getpic->setObjectName(QStringLiteral("image_getpic"));
+    image_getpic->setGeometry(336, 24, 240, 180);
+    image_getpic->setStretch(true);
+    image_getpic->setPicture(frame);
+    connect(image_getpic, &fw::ImageControl::clicked, this, &TFrm_main::Image_peopleClick);
+
+    for (const ButtonSpec& spec : kPictureButtons) {
+        auto* button = new fw::ShapeButton(this);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setPicture(fw::artPicture(QString::fromLatin1(spec.picture)));
+        button->move(spec.position);
+        button->setHint(QString::fromUtf8(spec.hint));
+        connect(button, &fw::ShapeButton::clicked, this, spec.handler);
+        this->*spec.member = button;
+    }
+
+    for (const GlyphSpec& spec : kGlyphButtons) {
+        auto* button = new fw::GlyphButton(this);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setGeometry(QRect(spec.position, QSize(30, 25)));
+        button->setGlyph(fw::artPicture(QString::fromLatin1(spec.glyph)));
+        button->setHint(QString::fromUtf8(spec.hint));
+        button->setAccessibleName(QString::fromUtf8(*spec.caption ? spec.caption : spec.hint));
+        connect(button, &fw::GlyphButton::clicked, this, spec.handler);
+        this->*spec.member = button;
+    }
+    BtnSaveAs->setVisible(false);
+    // Only the glyph buttons take the focus, in this order.
+    setTabOrder(BtnSaveAs, Btnshow);
+    setTabOrder(Btnshow, RzBitBtn1);
+
+    LabNum = fw::makeLabel(this, QStringLiteral("LabNum"), QRect(528, 216, 49, 13), QStringLiteral("第 1 张"));
+
+    RzURLLabel1 = new fw::LinkLabel(this);
+    RzURLLabel1->setObjectName(QStringLiteral("RzURLLabel1"));
+    RzURLLabel1->setText(QStringLiteral("www.framebooth.example"));
+    RzURLLabel1->setGeometry(16, 416, 114, 13);
+
+    MP = new fw::MediaPlayer(this);
+    MP->setObjectName(QStringLiteral("MP"));
+    Timer1 = new fw::Timer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10);
+    connect(Timer1, &fw::Timer::timeout, this, &TFrm_main::Timer1Timer);
+    SavePicDialog = new fw::SavePictureDialog(this);
+    SavePicDialog->setObjectName(QStringLiteral("SavePicDialog"));
+    SavePicDialog->setDefaultExt(QStringLiteral("bmp"));
+    SavePicDialog->setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+    SavePicDialog->setHideReadOnly(true);
+}
+
+TFrm_main::~TFrm_main() = default;
+
+void TFrm_main::FormCreate()
+{
+    Direction = 0;
+    // The compositor has no framework owner: the booth holds it and destroys it when it closes.
+    m_compositor = std::make_unique<Tfrm_getpic>();
+    Compositor = m_compositor.get();
+    Compositor->FormCreate();
+    CameraOn = false;
+}
+
+void TFrm_main::showEvent(QShowEvent* event)
+{
+    fw::Form::showEvent(event);
+    Btnshow->setFocus();
+    Image_peopleClick();
+}
+
+void TFrm_main::closeEvent(QCloseEvent* event)
+{
+    fw::Form::closeEvent(event);
+    if (event->isAccepted()) {
+        Compositor = nullptr;
+        m_compositor.reset();
+    }
+}
+
+void TFrm_main::Image_peopleClick()
+{
+    frm_border->setTop(y() + 25);
+    frm_border->setLeft(x() + 25);
+    frm_border->show();
+}
+
+void TFrm_main::BtnrightClick()
+{
+    if (Direction == 1)
+        Direction = 0;
+    SoundPath = PlayCue(QStringLiteral("Clink.wav"));
+    frm_border->BorderIndex = frm_border->BorderIndex + 1;
+    frm_border->LoadBorder();
+}
+
+void TFrm_main::BtnleftClick()
+{
+    if (Direction == 0)
+        Direction = 1;
+    SoundPath = PlayCue(QStringLiteral("Clink.wav"));
+    if (frm_border->BorderIndex > 1)
+        frm_border->BorderIndex = frm_border->BorderIndex - 1;
+    frm_border->LoadBorder();
+}
+
+void TFrm_main::bBtnstartClick()
+{
+    if (CameraOn) {
+        if (CaptureWnd) {
+            SendMessage(CaptureWnd, WM_CAP_DRIVER_DISCONNECT, 0, 0);
+            // The stopped surface is not needed any more: remove it so that the preview area shows
+            // the booth's own picture again and clicks reach it.
+            CaptureWnd->deleteLater();
+            CaptureWnd = nullptr;
+        }
+        CameraOn = false;
+        return;
+    }
+    SoundPath = ProgramFolder() + QStringLiteral("sound/UhhhYeah.wav");
+    MP->setFileName(SoundPath);
+    MP->open(); // an error leaves the handler here: no surface, the camera stays off
+    MP->play();
+
+    CaptureWnd = capCreateCaptureWindowA("My Own Capture Window", WS_CHILD | WS_VISIBLE, Image_people->x(),
+                                         Image_people->y(), Image_people->width(), Image_people->height(), this, 0);
+    if (CaptureWnd) {
+        SendMessage(CaptureWnd, WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0);
+        SendMessage(CaptureWnd, WM_CAP_SET_CALLBACK_ERRORA, 0, 0);
+        SendMessage(CaptureWnd, WM_CAP_SET_CALLBACK_STATUSA, 0, 0);
+        SendMessage(CaptureWnd, WM_CAP_DRIVER_CONNECT, 0, 0);
+        SendMessage(CaptureWnd, WM_CAP_SET_SCALE, 1, 0);
+        SendMessage(CaptureWnd, WM_CAP_SET_PREVIEWRATE, 66, 0);
+        SendMessage(CaptureWnd, WM_CAP_SET_OVERLAY, 1, 0);
+        SendMessage(CaptureWnd, WM_CAP_SET_PREVIEW, 1, 0);
+    }
+    CameraOn = true;
+}
+
+void TFrm_main::btn_setpicClick()
+{
+    SoundPath = PlayCue(QStringLiteral("clickerx.wav"));
+    getPicExecute();
+    Timer1->setEnabled(true);
+    BtnSaveAs->setVisible(true);
+    // The border of this shot is already in the compositor: the step affects only the next shot.
+    if (Direction == 0)
+        Btnright->click();
+    else
+        Btnleft->click();
+}
+
+void TFrm_main::getPicExecute()
+{
+    Compositor->show();
+    fw::Picture border = frm_border->Image_border->picture();
+    border.setTransparentColor(qRgb(255, 255, 255));
+    Compositor->Image_border->setPicture(border);
+
+    // The booth window's own drawing in the preview area (the camera surface or the sample
+    // portrait); windows above it, such as the overlay, are not part of it.
+    const QRect area(25, 25, Image_people->width(), Image_people->height());
+    QImage copy = grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    if (copy.size() != Compositor->size())
+        copy = copy.scaled(Compositor->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    Compositor->Image_people->setPicture(fw::Picture(std::move(copy)));
+    Compositor->show();
+}
+
+void TFrm_main::Timer1Timer()
+{
+    setPicExecute();
+    Timer1->setEnabled(false);
+    Compositor->hide();
+    AddImagesExecute();
+}
+
+void TFrm_main::setPicExecute()
+{
+    QImage result = Compositor->grab(QRect(QPoint(0, 0), Compositor->size())).toImage();
+    image_getpic->setPicture(fw::Picture(result.convertToFormat(QImage::Format_RGB32)));
+}
+
+void TFrm_main::savepicExecute()
+{
+    if (SavePicDialog->execute())
+        image_getpic->picture().saveToFile(SavePicDialog->fileName());
+}
+
+void TFrm_main::AddImagesExecute()
+{
+    TFrm_Images* sheet = Frm_Images;
+    sheet->SlotImages[sheet->CurrentSlot]->setPicture(image_getpic->picture());
+    if (sheet->CurrentSlot >= 10) {
+        sheet->show();
+        return;
+    }
+    sheet->CurrentSlot = sheet->CurrentSlot + 1;
+    const fw::ImageControl* next = sheet->SlotImages[sheet->CurrentSlot];
+    frm_select->setLeft(next->x() + sheet->x());
+    frm_select->setTop(next->y() + sheet->y());
+    LabNum->setText(QStringLiteral("第") + QString::number(sheet->CurrentSlot + 1) + QStringLiteral(" 张"));
+}
+
+void TFrm_main::BtnshowClick()
+{
+    Frm_Images->show();
+}
+
+void TFrm_main::RzBitBtn1Click()
+{
+    // Opened by its bare name, so it is looked up in the current directory. When it is missing the
+    // booth shows nothing of its own.
+    const QString help = QDir::current().absoluteFilePath(QStringLiteral("help.chm"));
+    if (QFileInfo::exists(help))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TFrm_main::BBtncloseClick()
+{
+    SoundPath = PlayCue(QStringLiteral("clickerx.wav"));
+    close();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "shell/framework/form.h"
+
+#include <memory>
+
+namespace fw {
+class GlyphButton;
+class ImageControl;
+class LinkLabel;
+class MediaPlayer;
+class SavePictureDialog;
+class ShapeButton;
+class Timer;
+} // namespace fw
+class QLabel;
+class CaptureSurface;
+class Tfrm_getpic;
+
+// The booth window: the live preview area under the border overlay, the result image of the last
+// shot, the border and shot buttons, the camera and close buttons, three tool buttons, the shot
+// counter and a link label. It owns the booth state and routes every user action.
+class TFrm_main : public fw::Form
+{
+    Q_OBJECT
+public:
+    TFrm_main();
+    ~TFrm_main() override;
+
+    void FormCreate() override;
+    bool FormCloseQuery() override { return true; }
+
+    // Handlers.
+    void Image_peopleClick();
+    void bBtnstartClick();
+    void btn_setpicClick();
+    void BtnrightClick();
+    void BtnleftClick();
+    void Timer1Timer();
+    void BtnshowClick();
+    void RzBitBtn1Click();
+    void BBtncloseClick();
+
+    // Named operations of the action list.
+    void getPicExecute();
+    void setPicExecute();
+    void savepicExecute();
+    void AddImagesExecute();
+
+    // Controls.
+    fw::ImageControl* Image_back;
+    fw::ImageControl* Image_people;
+    fw::ImageControl* image_getpic;
+    fw::ShapeButton* Btnleft;
+    fw::ShapeButton* btn_setpic;
+    fw::ShapeButton* Btnright;
+    fw::ShapeButton* bBtnstart;
+    fw::ShapeButton* BBtnclose;
+    fw::GlyphButton* RzBitBtn1;
+    fw::GlyphButton* Btnshow;
+    fw::GlyphButton* BtnSaveAs;
+    QLabel* LabNum;
+    fw::LinkLabel* RzURLLabel1;
+    fw::MediaPlayer* MP;
+    fw::Timer* Timer1;
+    fw::SavePictureDialog* SavePicDialog;
+
+    // State.
+    Tfrm_getpic* Compositor = nullptr;
+    QString SoundPath;
+    bool CameraOn = false;
+    qint32 Direction = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<Tfrm_getpic> m_compositor;
+};
+
+// The current preview surface, or none.
+extern CaptureSurface* CaptureWnd;
+
+extern TFrm_main* Frm_main;

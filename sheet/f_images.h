@@ -1,0 +1,68 @@
+#pragma once
+
+#include "sheet/report/report.h"
+#include "shell/framework/form.h"
+
+#include <array>
+#include <memory>
+
+namespace fw {
+class ImageControl;
+class LinkLabel;
+class ShapeButton;
+} // namespace fw
+class QFrame;
+class QLabel;
+
+// A slot of the photo sheet, in panel client pixels.
+struct Tstation
+{
+    qint32 Left;
+    qint32 Top;
+    qint32 Width;
+    qint32 Height;
+};
+
+// The photo sheet panel: eleven slots (nine small, two large) that collect the shots, the print
+// button and the way back to shooting.
+class TFrm_Images : public fw::Form
+{
+    Q_OBJECT
+public:
+    TFrm_Images();
+    ~TFrm_Images() override;
+
+    void FormCreate() override;
+
+    bool ImagesDragOver(QObject* source) const;
+    void ImagesDragDrop(QObject* sender, QObject* source);
+    void RzShapeButton1Click();
+    void btn_setpicClick();
+
+    static constexpr int kSlotCount = 11;
+    qint32 CurrentSlot = 0;
+    std::array<Tstation*, kSlotCount> Stations{};
+    std::array<fw::ImageControl*, kSlotCount> SlotImages{};
+
+    fw::ImageControl* Image_back;
+    fw::ShapeButton* btn_setpic;
+    fw::ShapeButton* RzShapeButton1;
+    QLabel* Label5;
+    QLabel* Label6;
+    QFrame* Panel1;
+    QFrame* Panel2;
+    fw::ImageControl* Image1;
+    QLabel* Label1;
+    QLabel* Label4;
+    QLabel* Label2;
+    fw::LinkLabel* RzURLLabel2;
+    QLabel* Label3;
+    fw::LinkLabel* RzURLLabel1;
+
+    report::Report frxReport1;
+
+private:
+    std::array<std::unique_ptr<Tstation>, kSlotCount> m_stations;
+};
+
+extern TFrm_Images* Frm_Images;

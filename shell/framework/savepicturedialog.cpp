@@ -1,0 +1,65 @@
+#include "shell/framework/savepicturedialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace fw {
+
+namespace {
+std::optional<std::optional<QString>>& nextAnswer()
+{
+    static std::optional<std::optional<QString>> answer;
+    return answer;
+}
+} // namespace
+
+SavePictureDialog::SavePictureDialog(QObject* parent) : QObject(parent) {}
+
+void SavePictureDialog::setNextAnswer(std::optional<QString> fileName)
+{
+    nextAnswer() = std::move(fileName);
+}
+
+QString SavePictureDialog::qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(u';', u' ');
+        if (!description.contains(u'('))
+            description += QStringLiteral(" (") + patterns + u')';
+        filters << description;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+bool SavePictureDialog::execute()
+{
+    std::optional<QString> answer;
+    if (nextAnswer()) {
+        answer = *nextAnswer();
+        nextAnswer().reset();
+    } else {
+        QFileDialog dialog(QApplication::activeWindow());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(qtFilter(m_filter));
+        dialog.setDefaultSuffix(m_defaultExt);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            answer = dialog.selectedFiles().constFirst();
+    }
+    if (!answer || answer->isEmpty())
+        return false;
+    QString name = *answer;
+    // A name typed without any extension gets the default one; a typed extension is kept.
+    if (!m_defaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.'))
+        name += u'.' + m_defaultExt;
+    m_fileName = name;
+    return true;
+}
+
+} // namespace fw

@@ -1,0 +1,280 @@
+// Controls of the framework: picture buttons and their shape, glyph buttons and the keyboard,
+// link labels, the canvas, image drawing, the timer and the save dialog.
+#include "xhelpers.h"
+
+#include "shell/framework/canvas.h"
+#include "shell/framework/form.h"
+#include "shell/framework/glyphbutton.h"
+#include "shell/framework/imagecontrol.h"
+#include "shell/framework/linklabel.h"
+#include "shell/framework/savepicturedialog.h"
+#include "shell/framework/shapebutton.h"
+#include "shell/framework/timer.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+class CountingForm : public fw::Form
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+// A white 40 × 40 picture with a red disc of radius 15 in the middle.
+fw::Picture disc()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if ((x - 20) * (x - 20) + (y - 20) * (y - 20) <= 15 * 15)
+                image.setPixel(x, y, qRgb(200, 20, 20));
+    return fw::Picture(image);
+}
+
+} // namespace
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shapeButtonTakesOnlyItsShape();
+    void shapeButtonRenderings();
+    void glyphButtonKeyboard_data();
+    void glyphButtonKeyboard();
+    void linkLabelOpensCaption_data();
+    void linkLabelOpensCaption();
+    void placeholderCanvas();
+    void transparentImageLeavesKeyUndrawn();
+    void timerEnableDoesNotRestart();
+    void saveDialog_data();
+    void saveDialog();
+};
+
+void TestControls::shapeButtonTakesOnlyItsShape()
+{
+    CountingForm form;
+    form.setBounds(200, 200, 100, 100);
+    auto* button = new fw::ShapeButton(&form);
+    button->setPicture(disc());
+    button->move(10, 10);
+    QCOMPARE(button->size(), QSize(44, 44)); // four pixels more than the picture
+    int clicks = 0;
+    connect(button, &fw::ShapeButton::clicked, this, [&] { ++clicks; });
+    form.show();
+    QVERIFY(xtest::waitExposed(&form));
+
+    xtest::click(200 + 10 + 2, 200 + 10 + 2); // a white corner of the picture: goes beneath
+    QTRY_COMPARE(form.presses, 1);
+    QCOMPARE(clicks, 0);
+
+    xtest::click(200 + 10 + 20, 200 + 10 + 20); // the disc: the button's click
+    QTRY_COMPARE(clicks, 1);
+    QCOMPARE(form.presses, 1);
+
+    QVERIFY(button->isOnShape(QPoint(20, 20)));
+    QVERIFY(!button->isOnShape(QPoint(1, 1)));
+    QVERIFY(!button->isOnShape(QPoint(42, 42))); // the extra four pixels show what lies beneath
+}
+
+void TestControls::shapeButtonRenderings()
+{
+    fw::Form form;
+    form.setBounds(0, 0, 100, 100);
+    auto* button = new fw::ShapeButton(&form);
+    button->setPicture(disc());
+    form.show();
+    QVERIFY(xtest::waitExposed(&form));
+    const QImage up = button->grab().toImage();
+    QCOMPARE(QColor(up.pixel(20, 20)), QColor(200, 20, 20));
+    QCOMPARE(QColor(up.pixel(20, 4)), QColor(0xFE, 0xFE, 0xFE)); // outline just outside the disc
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(button->isDown());
+    const QImage down = button->grab().toImage();
+    QCOMPARE(QColor(down.pixel(21, 6)), QColor(200, 20, 20)); // the top of the disc, one pixel down
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(!button->isDown());
+}
+
+void TestControls::glyphButtonKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter);
+}
+
+void TestControls::glyphButtonKeyboard()
+{
+    QFETCH(int, key);
+    fw::Form form;
+    form.setBounds(0, 0, 100, 40);
+    auto* first = new fw::GlyphButton(&form);
+    first->setGeometry(0, 0, 30, 25);
+    auto* second = new fw::GlyphButton(&form);
+    second->setGeometry(32, 0, 30, 25);
+    int firstClicks = 0, secondClicks = 0;
+    connect(first, &QAbstractButton::clicked, this, [&] { ++firstClicks; });
+    connect(second, &QAbstractButton::clicked, this, [&] { ++secondClicks; });
+    form.show();
+    QVERIFY(xtest::waitExposed(&form));
+    second->setFocus();
+    QTRY_VERIFY(second->hasFocus());
+    QTest::keyClick(second, Qt::Key(key));
+    QCOMPARE(secondClicks, 1);
+    QCOMPARE(firstClicks, 0);
+}
+
+void TestControls::linkLabelOpensCaption_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("web address") << "www.framebooth.example" << "http" << "http://www.framebooth.example";
+    QTest::newRow("full address") << "https://framebooth.example/a b" << "https"
+                                  << "https://framebooth.example/a%20b";
+    QTest::newRow("e-mail") << "hello@framebooth.example" << "mailto" << "mailto:hello@framebooth.example";
+    QTest::newRow("shell characters stay text") << "www.x.example/;rm -rf ~" << "http"
+                                                << "http://www.x.example/;rm%20-rf%20~";
+}
+
+void TestControls::linkLabelOpensCaption()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, scheme);
+    QFETCH(QString, opened);
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    fw::LinkLabel label;
+    label.setText(caption);
+    label.resize(200, 13);
+    QVERIFY(label.font().underline());
+    QVERIFY(!label.visited());
+    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(recorder.urls.size(), 1);
+    QCOMPARE(recorder.urls[0].toString(QUrl::FullyEncoded), opened);
+    QVERIFY(label.visited());
+    QCOMPARE(label.palette().color(QPalette::WindowText), fw::LinkLabel::visitedColor());
+}
+
+void TestControls::placeholderCanvas()
+{
+    fw::ImageControl slot;
+    slot.resize(150, 120);
+    {
+        auto canvas = slot.canvas();
+        canvas->setPenStyle(fw::Canvas::PenStyle::Dot);
+        canvas->setPenColor(QColor(0, 255, 0));
+        canvas->rectangle(0, 0, 150, 120);
+    }
+    slot.canvas()->textOut(10, 10, QStringLiteral("7"));
+    const QImage image = slot.picture().image();
+    QCOMPARE(image.size(), QSize(150, 120));
+    // Dotted: every other outline pixel is green, the others stay white.
+    QCOMPARE(QColor(image.pixel(0, 0)), QColor(0, 255, 0));
+    QCOMPARE(QColor(image.pixel(1, 0)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(2, 0)), QColor(0, 255, 0));
+    int greenRight = 0, greenBottom = 0;
+    for (int y = 0; y < 120; ++y)
+        greenRight += image.pixel(149, y) == qRgb(0, 255, 0);
+    for (int x = 0; x < 150; ++x)
+        greenBottom += image.pixel(x, 119) == qRgb(0, 255, 0);
+    QVERIFY(greenRight >= 55 && greenRight <= 65);
+    QVERIFY(greenBottom >= 70 && greenBottom <= 80);
+    QCOMPARE(QColor(image.pixel(75, 60)), QColor(Qt::white)); // white inside
+    int dark = 0; // the number, in window-text colour at (10, 10)
+    for (int y = 10; y < 24; ++y)
+        for (int x = 10; x < 20; ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    QVERIFY(dark > 5);
+}
+
+void TestControls::transparentImageLeavesKeyUndrawn()
+{
+    fw::Form form;
+    form.setBounds(0, 0, 40, 40);
+    QPalette p = form.palette();
+    p.setColor(QPalette::Window, QColor(10, 200, 10));
+    form.setPalette(p);
+    auto* image = new fw::ImageControl(&form);
+    image->setGeometry(0, 0, 40, 40);
+    fw::Picture picture = disc();
+    picture.setTransparentColor(qRgb(255, 255, 255));
+    image->setPicture(picture);
+    image->setTransparent(true);
+    const QImage shown = form.grab().toImage();
+    QCOMPARE(QColor(shown.pixel(1, 1)), QColor(10, 200, 10)); // white not drawn: the form shows
+    QCOMPARE(QColor(shown.pixel(20, 20)), QColor(200, 20, 20));
+    image->setTransparent(false);
+    QCOMPARE(QColor(form.grab().toImage().pixel(1, 1)), QColor(Qt::white));
+}
+
+void TestControls::timerEnableDoesNotRestart()
+{
+    fw::Timer timer;
+    timer.setInterval(50);
+    int ticks = 0;
+    QElapsedTimer clock;
+    qint64 tickedAt = -1;
+    connect(&timer, &fw::Timer::timeout, this, [&] {
+        ++ticks;
+        tickedAt = clock.elapsed();
+        timer.setEnabled(false);
+    });
+    clock.start();
+    timer.setEnabled(true);
+    QTest::qWait(30);
+    timer.setEnabled(true); // already enabled: the tick stays where it was
+    QTRY_COMPARE(ticks, 1);
+    QVERIFY2(tickedAt < 75, qPrintable(QString::number(tickedAt)));
+    QTest::qWait(80);
+    QCOMPARE(ticks, 1);
+}
+
+void TestControls::saveDialog_data()
+{
+    QTest::addColumn<QString>("answer"); // "<cancel>" cancels
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("name without extension") << "/tmp/shot" << true << "/tmp/shot.bmp";
+    QTest::newRow("other extension kept") << "/tmp/shot.jpg" << true << "/tmp/shot.jpg";
+    QTest::newRow("bmp") << "/tmp/shot.bmp" << true << "/tmp/shot.bmp";
+    QTest::newRow("cancelled") << "<cancel>" << false << "";
+}
+
+void TestControls::saveDialog()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, fileName);
+    fw::SavePictureDialog dialog;
+    dialog.setDefaultExt(QStringLiteral("bmp"));
+    dialog.setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+    QCOMPARE(fw::SavePictureDialog::qtFilter(dialog.filter()), QStringLiteral("Bitmaps (*.bmp)"));
+    fw::SavePictureDialog::setNextAnswer(answer == QLatin1String("<cancel>") ? std::nullopt
+                                                                            : std::optional<QString>(answer));
+    QCOMPARE(dialog.execute(), confirmed);
+    if (confirmed)
+        QCOMPARE(dialog.fileName(), fileName);
+}
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"
