@@ -124,7 +124,7 @@ TFrm_main::TFrm_main()
 
     RzURLLabel1 = new fw::LinkLabel(this);
     RzURLLabel1->setObjectName(QStringLiteral("RzURLLabel1"));
-    RzURLLabel1->setText(QStringLiteral("www.framebooth.example"));
+    RzURLLabel1->setText(QStringLiteral("framebooth.example"));
     RzURLLabel1->setGeometry(16, 416, 114, 13);
 
     MP = new fw::MediaPlayer(this);

@@ -1,6 +1,7 @@
 #include "sheet/f_images.h"
 
 #include "sheet/f_select.h"
+#include "sheet/report/pictureobject.h"
 #include "shell/cue.h"
 #include "shell/framework/controls.h"
 #include "shell/framework/imagecontrol.h"
@@ -96,9 +97,9 @@ TFrm_Images::TFrm_Images()
     Image1->setPicture(fw::artPicture(QStringLiteral("logo.png")));
 
     RzURLLabel2 = makeLink(this, QStringLiteral("RzURLLabel2"), QRect(584, 496, 119, 13),
-                           QStringLiteral("hello@framebooth.example"));
+                           QStringLiteral("hi@framebooth.example"));
     RzURLLabel1 = makeLink(this, QStringLiteral("RzURLLabel1"), QRect(584, 520, 114, 13),
-                           QStringLiteral("www.framebooth.example"));
+                           QStringLiteral("framebooth.example"));
 
     Q_INIT_RESOURCE(sheetreport);
     QFile templ(QStringLiteral(":/sheet/sheetreport.json"));
@@ -171,8 +172,8 @@ void TFrm_Images::btn_setpicClick()
 {
     for (int i = 0; i < kSlotCount; ++i) {
         const fw::ImageControl* slot = SlotImages[i];
-        auto* picture = dynamic_cast<report::PictureObject*>(
-            frxReport1.findObject(QStringLiteral("picture") + QString::number(i + 1)));
+        auto* picture =
+            frxReport1.findObject<report::PictureObject>(QStringLiteral("picture") + QString::number(i + 1));
         if (!picture)
             continue;
         // Extended precision, no rounding.
@@ -182,5 +183,5 @@ void TFrm_Images::btn_setpicClick()
         picture->setHeight(static_cast<long double>(slot->height()) * 0.9L);
         picture->setPicture(slot->picture().image());
     }
-    frxReport1.showReport(true);
+    frxReport1.showReport(this);
 }

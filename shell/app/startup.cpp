@@ -38,6 +38,7 @@ StartupTrace startUp(fw::Application& app, int sleepMs)
     splash->show();
     paintNow(*splash);
     trace.splashShown = clock.elapsed();
+    trace.splashExposed = splash->windowHandle() && splash->windowHandle()->isExposed();
 
     fw::Application::sleep(sleepMs);
     trace.sleepEnded = clock.elapsed();

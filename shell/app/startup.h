@@ -9,6 +9,7 @@ class Application;
 // What start-up did and when, in milliseconds since it began; the benchmark and the tests read it.
 struct StartupTrace
 {
+    bool splashExposed = false;
     qint64 splashShown = -1;
     qint64 sleepEnded = -1;
     qint64 windowsCreated = -1;

@@ -33,6 +33,8 @@ public:
     }
 
     Form* mainForm() const { return m_mainForm; }
+    // The forms created through createForm, in order of creation.
+    const std::vector<Form*>& forms() const { return m_forms; }
 
     // Runs the event loop until the main form has closed.
     int run();

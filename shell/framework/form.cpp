@@ -42,8 +42,42 @@ void bringToFront(Form* form)
 
 } // namespace
 
+// Watches every window of the program: when a modal window (a dialog, a message box, the print
+// preview) is shown or hidden, the stay-on-top forms drop or return.
+class ModalWatcher : public QObject
+{
+public:
+    static void install()
+    {
+        static ModalWatcher* watcher = nullptr;
+        if (!watcher && qApp) {
+            watcher = new ModalWatcher(qApp);
+            qApp->installEventFilter(watcher);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (widget && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
+                // The modal window list changes around the show and hide events: look again once
+                // they have been handled.
+                QMetaObject::invokeMethod(qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    ModalWatcher::install();
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("WenQuanYi Micro Hei")});
@@ -141,7 +175,9 @@ void Form::closeEvent(QCloseEvent* event)
     if (m_mainForm) {
         event->accept();
         emit closed();
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() would first ask every window to close, and the other forms
+        // refuse by hiding instead.
+        QCoreApplication::exit(0);
         return;
     }
     // Any other window only hides.

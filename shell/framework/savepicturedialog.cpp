@@ -55,8 +55,10 @@ bool SavePictureDialog::execute()
     if (!answer || answer->isEmpty())
         return false;
     QString name = *answer;
-    // A name typed without any extension gets the default one; a typed extension is kept.
-    if (!m_defaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.'))
+    // A new name typed without any extension gets the default one; a typed extension is kept, and
+    // so is an existing file chosen as it is.
+    if (!m_defaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.') &&
+        !QFileInfo::exists(name))
         name += u'.' + m_defaultExt;
     m_fileName = name;
     return true;

@@ -258,6 +258,7 @@ void TestControls::saveDialog_data()
     QTest::newRow("other extension kept") << "/tmp/shot.jpg" << true << "/tmp/shot.jpg";
     QTest::newRow("bmp") << "/tmp/shot.bmp" << true << "/tmp/shot.bmp";
     QTest::newRow("cancelled") << "<cancel>" << false << "";
+    QTest::newRow("existing file without extension") << "/dev/null" << true << "/dev/null";
 }
 
 void TestControls::saveDialog()

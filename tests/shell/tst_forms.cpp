@@ -83,6 +83,7 @@ private slots:
     void stayOnTopDropsUnderModalBox();
     void createFormOrderAndVariables();
     void exceptionFromHandlerIsReported();
+    void closingTheMainFormEndsTheLoop(); // last: it ends the event loop of the test
 
 private:
     QList<Shown> m_shown;
@@ -175,12 +176,6 @@ void TestForms::closeRequests()
     QVERIFY(!refusing.close());
     QVERIFY(refusing.isVisible());
 
-    fw::Form main;
-    main.setMainForm(true);
-    QSignalSpy closed(&main, &fw::Form::closed);
-    main.show();
-    QVERIFY(main.close());
-    QCOMPARE(closed.count(), 1);
 }
 
 void TestForms::colourKeyPassesClicksThroughWhite()
@@ -327,6 +322,23 @@ void TestForms::exceptionFromHandlerIsReported()
 
     xtest::click(650, 650); // the event loop went on
     QTRY_COMPARE(m_shown.size(), 2);
+}
+
+void TestForms::closingTheMainFormEndsTheLoop()
+{
+    fw::Form main;
+    main.setMainForm(true);
+    QSignalSpy closed(&main, &fw::Form::closed);
+    main.show();
+    QVERIFY(xtest::waitExposed(&main));
+    QTimer::singleShot(100, &main, [&] { main.close(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    watchdog.start(3000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!main.isVisible());
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,106 @@
+#include "booth/capture/capturesurface.h"
+
+#include "booth/capture/capture.h"
+#include "booth/capture/capturesource.h"
+#include "booth/capture/previewpipeline.h"
+
+#include <QPainter>
+
+CaptureSurface::CaptureSurface(QWidget* parent) : QWidget(parent)
+{
+    // Every pixel is painted by paintEvent: no background to clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CaptureSurface::~CaptureSurface() = default;
+
+bool CaptureSurface::isPreviewing() const
+{
+    return m_pipeline && m_pipeline->isRunning();
+}
+
+intptr_t CaptureSurface::handleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    m_messages.append({msg, wParam, lParam});
+    switch (msg) {
+    case WM_CAP_SET_CALLBACK_VIDEOSTREAM:
+    case WM_CAP_SET_CALLBACK_ERRORA:
+    case WM_CAP_SET_CALLBACK_STATUSA:
+        // Only clearing a callback is supported, and no callback is ever called.
+        return wParam == 0 && lParam == 0;
+    case WM_CAP_DRIVER_CONNECT:
+        return connectDriver(static_cast<int>(wParam));
+    case WM_CAP_DRIVER_DISCONNECT:
+        disconnectDriver();
+        return 1;
+    case WM_CAP_SET_SCALE:
+        m_scale = wParam != 0;
+        update();
+        return 1;
+    case WM_CAP_SET_PREVIEWRATE:
+        m_rateMs = static_cast<int>(wParam);
+        if (m_pipeline)
+            m_pipeline->setRate(m_rateMs);
+        return 1;
+    case WM_CAP_SET_OVERLAY:
+        // There is no hardware overlay: the picture is painted the same way either way.
+        return 1;
+    case WM_CAP_SET_PREVIEW:
+        m_preview = wParam != 0;
+        return updatePreview();
+    default:
+        return 0;
+    }
+}
+
+bool CaptureSurface::connectDriver(int device)
+{
+    disconnectDriver();
+    auto pipeline = std::make_unique<capture::PreviewPipeline>(capture::createSource(device), size(), m_rateMs);
+    // A camera that is missing or cannot be opened leaves the surface unconnected and black.
+    if (!pipeline->open())
+        return false;
+    connect(pipeline.get(), &capture::PreviewPipeline::frameReady, this, &CaptureSurface::showFrame);
+    m_pipeline = std::move(pipeline);
+    return updatePreview();
+}
+
+void CaptureSurface::disconnectDriver()
+{
+    m_pipeline.reset();
+}
+
+bool CaptureSurface::updatePreview()
+{
+    if (!m_pipeline)
+        return false;
+    if (!m_preview) {
+        m_pipeline->stop();
+        return m_pipeline->open();
+    }
+    return m_pipeline->isRunning() || m_pipeline->start();
+}
+
+void CaptureSurface::showFrame(const QImage& frame)
+{
+    m_frame = frame;
+    ++m_frameCount;
+    update();
+}
+
+void CaptureSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_frame.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    if (m_scale) {
+        painter.drawImage(rect(), m_frame);
+        return;
+    }
+    painter.drawImage(0, 0, m_frame);
+    const QRect frameRect(QPoint(0, 0), m_frame.size());
+    for (const QRect& uncovered : QRegion(rect()).subtracted(frameRect))
+        painter.fillRect(uncovered, Qt::black);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace capture {
+class PreviewPipeline;
+}
+
+// One capture message as the surface received it.
+struct CapMessage
+{
+    unsigned msg = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    friend bool operator==(const CapMessage&, const CapMessage&) = default;
+};
+
+// A capture window: a child widget that shows the live picture of a camera, painted by the widget
+// itself so that the parent's own read-back (QWidget::grab) contains it. It keeps the last frame it
+// received, so a repaint shows the same picture after the camera has stopped; before the first frame
+// it is black. Driven by capture messages (see capture.h); no message ever reports an error or throws.
+class CaptureSurface : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CaptureSurface(QWidget* parent);
+    ~CaptureSurface() override;
+
+    // Acts on one capture message and records it. Returns 1 when the message did what it asks, else 0.
+    intptr_t handleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam);
+
+    const QList<CapMessage>& receivedMessages() const { return m_messages; }
+    QImage lastFrame() const { return m_frame; }
+    // Frames received since the surface was made.
+    qint64 frameCount() const { return m_frameCount; }
+    bool isConnected() const { return m_pipeline != nullptr; }
+    bool isPreviewing() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool connectDriver(int device);
+    void disconnectDriver();
+    bool updatePreview();
+    void showFrame(const QImage& frame);
+
+    QList<CapMessage> m_messages;
+    std::unique_ptr<capture::PreviewPipeline> m_pipeline;
+    QImage m_frame;
+    qint64 m_frameCount = 0;
+    int m_rateMs = 66;
+    bool m_scale = false;
+    bool m_preview = false;
+};

@@ -1,0 +1,213 @@
+#include "booth/capture/previewpipeline.h"
+
+#include <QMutexLocker>
+
+#include <gst/video/video.h>
+
+#include <memory>
+#include <vector>
+
+namespace capture {
+
+namespace {
+
+// What the camera is asked for, best first: a modest size keeps decoding and scaling cheap, raw
+// frames need no decoding, and a camera that offers neither modest size still gives what it has.
+constexpr const char* kCaptureFormats[] = {
+    "video/x-raw,width=[1,640],height=[1,480]",
+    "image/jpeg,width=[1,640],height=[1,480]",
+    "video/x-raw",
+    "image/jpeg",
+};
+
+int maxRateFor(int rateMs)
+{
+    return rateMs > 0 ? std::max(1, (1000 + rateMs / 2) / rateMs) : G_MAXINT;
+}
+
+fw::GstPtr<GstElement> makeElement(const char* factory)
+{
+    return fw::GstPtr<GstElement>::adopt(gst_element_factory_make(factory, nullptr));
+}
+
+// The first of kCaptureFormats that the opened source offers; empty when it offers none of them.
+fw::GstPtr<GstCaps> chooseCaptureFormat(GstElement* source)
+{
+    const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(source, "src"));
+    if (!pad)
+        return {};
+    const auto offered = fw::GstPtr<GstCaps>::adopt(gst_pad_query_caps(pad.get(), nullptr));
+    for (const char* format : kCaptureFormats) {
+        auto caps = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(format));
+        if (gst_caps_can_intersect(caps.get(), offered.get()))
+            return caps;
+    }
+    return {};
+}
+
+void unmapFrame(void* frame)
+{
+    const std::unique_ptr<GstVideoFrame> owned(static_cast<GstVideoFrame*>(frame));
+    gst_video_frame_unmap(owned.get());
+}
+
+} // namespace
+
+PreviewPipeline::PreviewPipeline(fw::GstPtr<GstElement> source, QSize frameSize, int rateMs, QObject* parent)
+    : QObject(parent), m_source(std::move(source)), m_frameSize(frameSize), m_rateMs(rateMs)
+{
+}
+
+PreviewPipeline::~PreviewPipeline()
+{
+    // Joins the streaming threads, so that no sample callback runs into a dying object.
+    stop();
+}
+
+bool PreviewPipeline::open()
+{
+    if (m_pipeline)
+        return gst_element_set_state(m_pipeline.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    if (!m_source)
+        return false;
+    // READY opens the device, after which its source pad tells the formats it really has.
+    if (gst_element_set_state(m_source.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE || !build()) {
+        gst_element_set_state(m_source.get(), GST_STATE_NULL);
+        m_pipeline.reset();
+        m_rate = nullptr;
+        return false;
+    }
+    return gst_element_set_state(m_pipeline.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool PreviewPipeline::build()
+{
+    const auto format = chooseCaptureFormat(m_source.get());
+    if (!format)
+        return false;
+    const bool jpeg = gst_structure_has_name(gst_caps_get_structure(format.get(), 0), "image/jpeg");
+
+    m_pipeline = fw::GstPtr<GstElement>::adopt(gst_pipeline_new("capture-preview"));
+    const auto filter = makeElement("capsfilter");
+    const auto rate = makeElement("videorate");
+    const auto decoder = jpeg ? makeElement("jpegdec") : fw::GstPtr<GstElement>();
+    const auto scaler = makeElement("videoscale");
+    const auto converter = makeElement("videoconvert");
+    const auto sink = makeElement("appsink");
+    if (!filter || !rate || (jpeg && !decoder) || !scaler || !converter || !sink)
+        return false;
+    std::vector<GstElement*> chain = {m_source.get(), filter.get(), rate.get()};
+    if (decoder)
+        chain.push_back(decoder.get());
+    chain.insert(chain.end(), {scaler.get(), converter.get(), sink.get()});
+    for (GstElement* element : chain)
+        gst_bin_add(GST_BIN(m_pipeline.get()), element);
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        if (!gst_element_link(chain[i], chain[i + 1]))
+            return false;
+    }
+
+    g_object_set(filter.get(), "caps", format.get(), nullptr);
+    // Frames are dropped before they are decoded, and scaled before they are converted.
+    m_rate = rate.get(); // held by the pipeline
+    g_object_set(m_rate, "drop-only", TRUE, "max-rate", maxRateFor(m_rateMs), nullptr);
+    const auto frameCaps = fw::GstPtr<GstCaps>::adopt(
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, m_frameSize.width(),
+                            "height", G_TYPE_INT, m_frameSize.height(), nullptr));
+    g_object_set(sink.get(), "caps", frameCaps.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE,
+                 "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &PreviewPipeline::onNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
+
+    m_watch = std::make_unique<fw::GstBusWatch>(m_pipeline.get(), [this](GstMessage* m) { handleMessage(m); });
+    m_watch->stop();
+    return true;
+}
+
+bool PreviewPipeline::start()
+{
+    if (!m_pipeline)
+        return false;
+    if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        stop();
+        return false;
+    }
+    m_running = true;
+    m_watch->start();
+    return true;
+}
+
+void PreviewPipeline::stop()
+{
+    m_running = false;
+    if (m_watch)
+        m_watch->stop();
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+}
+
+void PreviewPipeline::setRate(int rateMs)
+{
+    m_rateMs = rateMs;
+    if (m_rate)
+        g_object_set(m_rate, "max-rate", maxRateFor(rateMs), nullptr);
+}
+
+GstFlowReturn PreviewPipeline::onNewSample(GstAppSink* sink, gpointer self)
+{
+    static_cast<PreviewPipeline*>(self)->takeSample(sink);
+    return GST_FLOW_OK;
+}
+
+void PreviewPipeline::takeSample(GstAppSink* sink)
+{
+    // Streaming thread: nothing here may throw or touch a widget.
+    const auto sample = fw::GstPtr<GstSample>::adopt(gst_app_sink_pull_sample(sink));
+    if (!sample)
+        return;
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+        return;
+    // The image shares the frame's memory instead of copying it: the mapped frame holds the buffer,
+    // and the image unmaps it when its last copy goes, on whichever thread that happens.
+    auto frame = std::make_unique<GstVideoFrame>();
+    if (!gst_video_frame_map(frame.get(), &info, gst_sample_get_buffer(sample.get()), GST_MAP_READ))
+        return;
+    const auto* data = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(frame.get(), 0));
+    const int width = GST_VIDEO_FRAME_WIDTH(frame.get());
+    const int height = GST_VIDEO_FRAME_HEIGHT(frame.get());
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame.get(), 0);
+    const QImage image(data, width, height, stride, QImage::Format_RGB32, &unmapFrame, frame.release());
+
+    QMutexLocker lock(&m_frameMutex);
+    m_latestFrame = image;
+    if (!m_deliveryPending) {
+        m_deliveryPending = true;
+        QMetaObject::invokeMethod(this, &PreviewPipeline::deliverFrame, Qt::QueuedConnection);
+    }
+}
+
+void PreviewPipeline::deliverFrame()
+{
+    QImage frame;
+    {
+        QMutexLocker lock(&m_frameMutex);
+        frame = std::move(m_latestFrame);
+        m_latestFrame = QImage();
+        m_deliveryPending = false;
+    }
+    if (!frame.isNull())
+        emit frameReady(frame);
+}
+
+void PreviewPipeline::handleMessage(GstMessage* message)
+{
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_EOS)
+        return;
+    // An unplugged camera ends here: no report, the surface keeps the picture it has.
+    stop();
+}
+
+} // namespace capture

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "shell/framework/gst.h"
+#include "shell/framework/gstbuswatch.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+
+#include <gst/app/gstappsink.h>
+
+#include <memory>
+
+namespace capture {
+
+// The live preview of one camera: source → capture format → videorate (drop only, to the preview
+// rate) → jpegdec (for a camera that gives MJPEG) → videoscale → videoconvert → BGRx frames of the
+// surface's size → appsink. The capture format is the first the camera offers of: raw at most
+// 640 × 480, MJPEG at most 640 × 480, raw, MJPEG. Frames are dropped before they are decoded and
+// scaled before they are converted, so that the costly steps see as few pixels as possible.
+//
+// Frames reach the Qt thread by a queued call, newest first: the streaming thread keeps only the
+// latest frame and posts one call at a time, so a slow Qt thread skips frames instead of queueing
+// them. Bus messages are handled on the Qt thread; an error or the end of the stream stops the
+// pipeline quietly.
+class PreviewPipeline : public QObject
+{
+    Q_OBJECT
+
+public:
+    PreviewPipeline(fw::GstPtr<GstElement> source, QSize frameSize, int rateMs, QObject* parent = nullptr);
+    ~PreviewPipeline() override;
+
+    // Opens the camera (READY) and builds the chain for the formats it offers; false when it cannot be
+    // opened or offers no format that the chain takes.
+    bool open();
+    // Starts delivering frames; false when the pipeline refused.
+    bool start();
+    // Stops delivering frames and closes the camera.
+    void stop();
+    bool isRunning() const { return m_running; }
+    // The least time between two frames, in milliseconds; 0 or less passes every frame.
+    void setRate(int rateMs);
+
+signals:
+    void frameReady(const QImage& frame);
+
+private:
+    bool build();
+    static GstFlowReturn onNewSample(GstAppSink* sink, gpointer self);
+    void takeSample(GstAppSink* sink);
+    void deliverFrame();
+    void handleMessage(GstMessage* message);
+
+    fw::GstPtr<GstElement> m_source;
+    QSize m_frameSize;
+    int m_rateMs;
+    fw::GstPtr<GstElement> m_pipeline;
+    GstElement* m_rate = nullptr; // held by m_pipeline
+    std::unique_ptr<fw::GstBusWatch> m_watch;
+    bool m_running = false;
+
+    QMutex m_frameMutex;
+    QImage m_latestFrame;     // guarded by m_frameMutex
+    bool m_deliveryPending{}; // guarded by m_frameMutex
+};
+
+} // namespace capture

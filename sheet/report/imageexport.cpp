@@ -1,0 +1,62 @@
+#include "sheet/report/imageexport.h"
+
+#include "sheet/report/page.h"
+#include "sheet/report/renderer.h"
+#include "sheet/report/savefile.h"
+#include "sheet/report/units.h"
+
+#include <QImageWriter>
+#include <QPainter>
+
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+bool exportPicture(const Page& page, const QString& path, const QByteArray& format, int quality, QString* errorText)
+{
+    const QImage picture = renderPage(page);
+    return saveFile(
+        path,
+        [&](QIODevice& device, QString& cause) {
+            QImageWriter writer(&device, format);
+            writer.setQuality(quality);
+            if (writer.write(picture))
+                return true;
+            cause = writer.errorString();
+            return false;
+        },
+        errorText);
+}
+
+} // namespace
+
+QImage renderPage(const Page& page, int dpi)
+{
+    const long double pixelsPerMm = dpi / kMmPerInch;
+    const QSize size(int(std::lround(page.paperWidthMm() * pixelsPerMm)),
+                     int(std::lround(page.paperHeightMm() * pixelsPerMm)));
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const int dotsPerMeter = int(std::lround(dpi * 1000 / kMmPerInch));
+    picture.setDotsPerMeterX(dotsPerMeter);
+    picture.setDotsPerMeterY(dotsPerMeter);
+
+    QPainter painter(&picture);
+    painter.scale(dpi / double(kUnitsPerInch), dpi / double(kUnitsPerInch));
+    render(painter, page);
+    return picture;
+}
+
+bool exportJpeg(const Page& page, const QString& path, QString* errorText)
+{
+    return exportPicture(page, path, "jpeg", 90, errorText);
+}
+
+bool exportBmp(const Page& page, const QString& path, QString* errorText)
+{
+    return exportPicture(page, path, "bmp", -1, errorText);
+}
+
+} // namespace report

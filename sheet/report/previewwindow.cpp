@@ -1,0 +1,184 @@
+#include "sheet/report/previewwindow.h"
+
+#include "sheet/report/errorbox.h"
+#include "sheet/report/pageview.h"
+#include "sheet/report/printing.h"
+#include "sheet/report/savefiledialog.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace report {
+
+std::function<void(PreviewWindow&)> PreviewWindow::s_shownHook;
+
+namespace {
+
+constexpr qreal kZoomStep = 1.25;
+
+} // namespace
+
+PreviewWindow::PreviewWindow(const Page& page, const ReportSettings& settings, const QString& documentName,
+                             QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_documentName(documentName.isEmpty() ? page.name() : documentName)
+{
+    setObjectName(QStringLiteral("reportPreview"));
+    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowFlag(Qt::WindowMinMaxButtonsHint);
+    setWindowFlag(Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setBackgroundRole(QPalette::Dark);
+    m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_view = new PageView(page, m_scrollArea);
+    m_view->setZoom(settings.preview.zoom);
+    m_scrollArea->setWidget(m_view);
+
+    buildToolBar(settings.preview);
+    layout->addWidget(m_scrollArea, 1);
+
+    if (settings.preview.maximized) {
+        // Without a window manager nobody acts on the maximized state: take the screen's work area
+        // as well, which a window manager then replaces by its own maximized geometry.
+        if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        resize(m_view->sizeHint() + QSize(40, 80));
+    }
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::buildToolBar(const PreviewOptions& options)
+{
+    auto* toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto addAction = [&](const QString& text, const char* name, const QKeySequence& key, auto slot) {
+        QAction* action = toolBar->addAction(text, this, slot);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        return action;
+    };
+
+    if (options.buttons.testFlag(PreviewButton::Print))
+        addAction(QStringLiteral("打印"), "print", QKeySequence::Print, &PreviewWindow::print);
+    if (options.buttons.testFlag(PreviewButton::Export)) {
+        auto* button = new QToolButton(toolBar);
+        button->setObjectName(QStringLiteral("export"));
+        button->setText(QStringLiteral("导出"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(button);
+        for (const ExportFormatInfo& format : exportFormats()) {
+            QAction* action = menu->addAction(format.name, this, [this, f = format.format] { exportAs(f); });
+            action->setObjectName(QStringLiteral("export") + format.name);
+        }
+        button->setMenu(menu);
+        toolBar->addWidget(button);
+    }
+    if (options.buttons.testFlag(PreviewButton::Zoom)) {
+        toolBar->addSeparator();
+        addAction(QStringLiteral("放大"), "zoomIn", QKeySequence::ZoomIn, &PreviewWindow::zoomIn);
+        addAction(QStringLiteral("缩小"), "zoomOut", QKeySequence::ZoomOut, &PreviewWindow::zoomOut);
+        addAction(QStringLiteral("整页"), "wholePage", QKeySequence(), &PreviewWindow::showWholePage);
+        addAction(QStringLiteral("100%"), "actualSize", QKeySequence(), &PreviewWindow::showActualSize);
+    }
+    toolBar->addSeparator();
+    addAction(QStringLiteral("关闭"), "close", QKeySequence(), &QDialog::reject);
+    layout()->addWidget(toolBar);
+}
+
+const Page& PreviewWindow::page() const
+{
+    return m_view->page();
+}
+
+qreal PreviewWindow::zoom() const
+{
+    return m_view->zoom();
+}
+
+void PreviewWindow::setZoom(qreal zoom)
+{
+    m_view->setZoom(zoom);
+}
+
+void PreviewWindow::zoomIn()
+{
+    setZoom(zoom() * kZoomStep);
+}
+
+void PreviewWindow::zoomOut()
+{
+    setZoom(zoom() / kZoomStep);
+}
+
+void PreviewWindow::showWholePage()
+{
+    setZoom(m_view->zoomToFit(m_scrollArea->viewport()->size()));
+}
+
+void PreviewWindow::showActualSize()
+{
+    setZoom(1.0);
+}
+
+void PreviewWindow::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    configurePrinter(printer, page(), m_settings, m_documentName);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!printPage(printer, page(), &error))
+        ErrorBox::show(this, error);
+}
+
+void PreviewWindow::exportAs(ExportFormat format)
+{
+    const ExportFormatInfo& info = exportFormatInfo(format);
+    const QString path = SaveFileDialog::getSaveFileName(this, info, m_documentName);
+    if (path.isEmpty())
+        return;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = exportPage(format, page(), path, &error);
+    QApplication::restoreOverrideCursor();
+    if (!written)
+        ErrorBox::show(this, error);
+}
+
+void PreviewWindow::setShownHook(std::function<void(PreviewWindow&)> hook)
+{
+    s_shownHook = std::move(hook);
+}
+
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Queued, so that the hook runs inside exec()'s event loop once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        if (s_shownHook)
+            s_shownHook(*this);
+    });
+}
+
+} // namespace report

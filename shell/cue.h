@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Flags of sndPlaySoundA.
+inline constexpr unsigned SND_ASYNC = 1;     // return at once instead of when the sound has ended
+inline constexpr unsigned SND_NODEFAULT = 2; // no default sound when the file cannot be played
+
+// Plays the sound file `path`, stopping the sound that an earlier call started if it is still
+// playing. With SND_ASYNC it returns at once; without, when the sound has ended. A missing or
+// unreadable file, or one that is not a sound, plays nothing and reports nothing; there is no default
+// sound, so SND_NODEFAULT changes nothing. An empty path only stops the sound. Returns whether playing
+// started. Qt thread only.
+bool sndPlaySoundA(const QString& path, unsigned flags);
+
+// Plays the cue `name` from the program folder's "sound" folder without waiting, replacing the cue
+// that is playing, and returns the cue's full path.
+QString PlayCue(const QString& name);

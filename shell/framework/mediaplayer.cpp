@@ -1,0 +1,46 @@
+#include "shell/framework/mediaplayer.h"
+
+#include "shell/framework/error.h"
+#include "shell/framework/gstplayback.h"
+
+namespace fw {
+
+namespace {
+// A preroll takes some 10 ms (more the first time in a process); a file that is not ready after this
+// long will not be.
+constexpr std::chrono::milliseconds kOpenTimeout{5000};
+} // namespace
+
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
+{
+}
+
+MediaPlayer::~MediaPlayer() = default;
+
+void MediaPlayer::setFileName(const QString& fileName)
+{
+    m_fileName = fileName;
+}
+
+void MediaPlayer::open()
+{
+    close();
+    auto playback = std::make_unique<GstPlayback>(m_fileName);
+    const QString error = playback->preroll(kOpenTimeout);
+    if (!error.isNull())
+        throw Error(error);
+    m_playback = std::move(playback);
+}
+
+void MediaPlayer::play()
+{
+    if (m_playback)
+        m_playback->play();
+}
+
+void MediaPlayer::close()
+{
+    m_playback.reset();
+}
+
+} // namespace fw

@@ -1,0 +1,203 @@
+// The capture surface and its messages, with a synthetic camera in place of a device.
+#include "booth/capture/capture.h"
+
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+const QRect kPreviewRect(25, 25, 240, 180);
+const QString kSmpte = QStringLiteral("videotestsrc is-live=true pattern=smpte");
+
+// The booth's start sequence, in its order and with its values.
+const QList<CapMessage> kStartMessages = {
+    {WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0},
+    {WM_CAP_SET_CALLBACK_ERRORA, 0, 0},
+    {WM_CAP_SET_CALLBACK_STATUSA, 0, 0},
+    {WM_CAP_DRIVER_CONNECT, 0, 0},
+    {WM_CAP_SET_SCALE, 1, 0},
+    {WM_CAP_SET_PREVIEWRATE, 66, 0},
+    {WM_CAP_SET_OVERLAY, 1, 0},
+    {WM_CAP_SET_PREVIEW, 1, 0},
+};
+
+void sendStartMessages(CaptureSurface* surface)
+{
+    for (const CapMessage& m : kStartMessages)
+        SendMessage(surface, m.msg, m.wParam, m.lParam);
+}
+
+bool isAllBlack(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool near(QRgb actual, QRgb expected)
+{
+    constexpr int tolerance = 24;
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+}
+
+// The seven colour bars across the top of videotestsrc's SMPTE pattern.
+bool showsSmpteBars(const QImage& image)
+{
+    const QRgb bars[] = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(0, 255, 0),
+                         qRgb(255, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 0, 255)};
+    for (int i = 0; i < 7; ++i) {
+        if (!near(image.pixel((2 * i + 1) * image.width() / 14, image.height() / 4), bars[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void previewAppearsInParentReadBack();
+    void disconnectStopsFramesAndKeepsTheLast();
+    void noPictureLeavesTheSurfaceBlack_data();
+    void noPictureLeavesTheSurfaceBlack();
+    void sourceFailingMidRunStopsQuietly();
+    void creationFailures();
+    void hiddenUnlessVisibleStyle();
+
+private:
+    QImage readBack() const { return m_booth->grab(kPreviewRect).toImage(); }
+    CaptureSurface* createSurface(unsigned style = WS_CHILD | WS_VISIBLE)
+    {
+        return capCreateCaptureWindowA("My Own Capture Window", style, kPreviewRect.x(), kPreviewRect.y(),
+                                       kPreviewRect.width(), kPreviewRect.height(), m_booth.get(), 0);
+    }
+
+    std::unique_ptr<QWidget> m_booth;
+};
+
+void TestCapture::init()
+{
+    // A stand-in for the booth window: green, so that a surface's black is its own.
+    m_booth = std::make_unique<QWidget>();
+    m_booth->setWindowFlag(Qt::FramelessWindowHint);
+    m_booth->setGeometry(100, 100, 400, 300);
+    m_booth->setStyleSheet("background: #00a000");
+    m_booth->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_booth.get()));
+    capture::setSourceDescription(kSmpte);
+}
+
+void TestCapture::cleanup()
+{
+    m_booth.reset();
+    capture::useDeviceMonitor();
+}
+
+void TestCapture::previewAppearsInParentReadBack()
+{
+    CaptureSurface* surface = createSurface();
+    QVERIFY(surface);
+    QCOMPARE(surface->parentWidget(), m_booth.get());
+    QCOMPARE(surface->geometry(), kPreviewRect);
+    QVERIFY(surface->isVisible());
+    QVERIFY(isAllBlack(readBack()));
+
+    sendStartMessages(surface);
+    QCOMPARE(surface->receivedMessages(), kStartMessages);
+    QVERIFY(surface->isPreviewing());
+    QTRY_VERIFY(showsSmpteBars(readBack()));
+    QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
+}
+
+void TestCapture::disconnectStopsFramesAndKeepsTheLast()
+{
+    // The bouncing ball changes every frame.
+    capture::setSourceDescription("videotestsrc is-live=true pattern=ball");
+    CaptureSurface* surface = createSurface();
+    sendStartMessages(surface);
+    QTRY_VERIFY(surface->frameCount() >= 2);
+
+    QCOMPARE(SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0), intptr_t(1));
+    QCOMPARE(surface->receivedMessages().last(), (CapMessage{WM_CAP_DRIVER_DISCONNECT, 0, 0}));
+    QVERIFY(!surface->isConnected());
+    const qint64 frames = surface->frameCount();
+    const QImage last = readBack();
+    QVERIFY(!isAllBlack(last));
+    QTest::qWait(300);
+    QCOMPARE(surface->frameCount(), frames);
+    QCOMPARE(readBack(), last);
+}
+
+void TestCapture::noPictureLeavesTheSurfaceBlack_data()
+{
+    QTest::addColumn<QString>("source"); // empty: no device at all
+    QTest::newRow("no camera") << QString();
+    QTest::newRow("camera that cannot be opened") << "v4l2src device=/dev/video99";
+    QTest::newRow("unknown source element") << "nosuchcamerasrc";
+    QTest::newRow("picture that cannot be decoded") << "videotestsrc is-live=true ! video/x-bayer,format=rggb";
+}
+
+void TestCapture::noPictureLeavesTheSurfaceBlack()
+{
+    QFETCH(QString, source);
+    if (source.isEmpty())
+        capture::setNoDevice();
+    else
+        capture::setSourceDescription(source);
+    CaptureSurface* surface = createSurface();
+    sendStartMessages(surface);
+    QCOMPARE(surface->receivedMessages(), kStartMessages);
+    QTRY_VERIFY(!surface->isPreviewing());
+    QTest::qWait(200);
+    QCOMPARE(surface->frameCount(), qint64(0));
+    QVERIFY(isAllBlack(readBack()));
+    SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0);
+    QVERIFY(isAllBlack(readBack()));
+}
+
+void TestCapture::sourceFailingMidRunStopsQuietly()
+{
+    // Like a camera pulled out while it runs: an error on the bus after some frames.
+    capture::setSourceDescription(kSmpte + " ! identity error-after=10");
+    CaptureSurface* surface = createSurface();
+    sendStartMessages(surface);
+    QTRY_VERIFY(surface->frameCount() > 0);
+    QTRY_VERIFY(!surface->isPreviewing());
+    QVERIFY(showsSmpteBars(readBack()));
+    QCOMPARE(SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0), intptr_t(1));
+    QVERIFY(showsSmpteBars(readBack()));
+}
+
+void TestCapture::creationFailures()
+{
+    QVERIFY(!capCreateCaptureWindowA("My Own Capture Window", WS_CHILD | WS_VISIBLE, 25, 25, 240, 180, nullptr, 0));
+    capture::failNextCreation();
+    QVERIFY(!createSurface());
+    QCOMPARE(m_booth->findChildren<CaptureSurface*>().size(), 0);
+    // Sending to no surface does nothing.
+    QCOMPARE(SendMessage(nullptr, WM_CAP_DRIVER_CONNECT, 0, 0), intptr_t(0));
+    // The failure is for one creation only.
+    QVERIFY(createSurface());
+}
+
+void TestCapture::hiddenUnlessVisibleStyle()
+{
+    CaptureSurface* surface = createSurface(WS_CHILD);
+    QVERIFY(surface);
+    QVERIFY(!surface->isVisible());
+}
+
+QTEST_MAIN(TestCapture)
+#include "tst_capture.moc"

@@ -1,0 +1,10 @@
+# The report engine: template and model, preview window and printing (tst_report); the exports read
+# back with poppler and parsed (tst_report_export). Both build on the sheet fixture, an object library
+# so that its embedded template resource is linked in.
+add_library(tst_report_fixture OBJECT
+    ${CMAKE_CURRENT_LIST_DIR}/tst_reportfixture.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_reportfixture.h
+    ${CMAKE_SOURCE_DIR}/sheet/sheetreport.qrc)
+target_link_libraries(tst_report_fixture PUBLIC fb_report Qt6::Test)
+
+fb_add_test(tst_report SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_report.cpp LIBS tst_report_fixture)
+fb_add_test(tst_report_export SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_report_export.cpp LIBS tst_report_fixture)

@@ -1,0 +1,530 @@
+// The exports of the sheet page, read back the way a person or another program would see them:
+// PDF through poppler, the pictures as files, RTF and HTML parsed back.
+#include "tst_reportfixture.h"
+
+#include "sheet/report/exportformat.h"
+#include "sheet/report/htmlexport.h"
+#include "sheet/report/imageexport.h"
+#include "sheet/report/memoobject.h"
+#include "sheet/report/pdfexport.h"
+#include "sheet/report/pictureobject.h"
+#include "sheet/report/rtfexport.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <map>
+
+using namespace sheetfixture;
+
+namespace {
+
+constexpr int kDpi = 300;
+
+struct ToolResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolResult runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QImage rasterizePdf(const QString& pdf, const QString& prefix)
+{
+    const ToolResult result =
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), pdf, prefix});
+    if (result.exitCode != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+const Slot& slotNamed(const QString& name)
+{
+    for (const Slot& slot : sheetSlots()) {
+        if (name == QLatin1String(slot.object))
+            return slot;
+    }
+    qFatal("no slot %s", qPrintable(name));
+}
+
+QRectF objectRect(const Slot& slot)
+{
+    return QRectF(double(slot.left), double(slot.top), double(slot.width), double(slot.height));
+}
+
+QRectF inset(const QRectF& r, qreal by)
+{
+    return r.adjusted(by, by, -by, -by);
+}
+
+// The picture found in an exported document, with its place in the document's own units.
+struct FoundPicture
+{
+    QRectF rect;
+    QImage image;
+};
+
+// Object name -> centre colour a decoded picture must show: the shot's colour or placeholder white.
+QColor expectedCentre(const Slot& slot)
+{
+    return slot.shotColour.isValid() ? slot.shotColour : QColor(Qt::white);
+}
+
+void addPictureRows()
+{
+    QTest::addColumn<QString>("object");
+    for (const Slot& slot : sheetSlots()) {
+        const QString kind = slot.shotColour.isValid() ? QStringLiteral("shot") : QStringLiteral("placeholder");
+        QTest::addRow("%s %s", slot.object, qPrintable(kind)) << QString::fromLatin1(slot.object);
+    }
+}
+
+void verifyPicture(const FoundPicture& found, const Slot& slot, qreal unitsPerDocumentUnit, qreal tolerance)
+{
+    const QRectF expected = pictureRect(slot);
+    const QRectF actual(found.rect.topLeft() * unitsPerDocumentUnit, found.rect.size() * unitsPerDocumentUnit);
+    QVERIFY2(std::abs(actual.left() - expected.left()) <= tolerance &&
+                 std::abs(actual.top() - expected.top()) <= tolerance &&
+                 std::abs(actual.width() - expected.width()) <= tolerance &&
+                 std::abs(actual.height() - expected.height()) <= tolerance,
+             qPrintable(QStringLiteral("placed at %1,%2 %3x%4, expected %5,%6 %7x%8")
+                            .arg(actual.left())
+                            .arg(actual.top())
+                            .arg(actual.width())
+                            .arg(actual.height())
+                            .arg(expected.left())
+                            .arg(expected.top())
+                            .arg(expected.width())
+                            .arg(expected.height())));
+    QVERIFY(!found.image.isNull());
+    const QSize pictureSize = slot.shotColour.isValid() ? QSize(240, 180) : slot.slotSize;
+    QCOMPARE(found.image.size(), pictureSize);
+    const QColor centre = found.image.pixelColor(found.image.width() / 2, found.image.height() / 2);
+    QCOMPARE(centre.rgb(), expectedCentre(slot).rgb());
+}
+
+} // namespace
+
+class TestReportExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void pdfPageIsExact();
+    void pdfMemoScripts_data();
+    void pdfMemoScripts();
+
+    void rasterSize_data();
+    void rasterSize();
+    void rasterResolution_data();
+    void rasterResolution();
+    void rasterProbes_data();
+    void rasterProbes();
+
+    void rtfPage();
+    void rtfPictures_data();
+    void rtfPictures();
+    void htmlPage();
+    void htmlPictures_data();
+    void htmlPictures();
+
+    void exportFailure_data();
+    void exportFailure();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    std::map<QString, FoundPicture> rtfPictures(const QByteArray& rtf) const;
+
+    QTemporaryDir m_dir;
+    report::Report m_report;
+    std::map<QString, QImage> m_rasters; // "pdf", "bmp", "jpeg" -> the page as read back
+    std::map<QString, FoundPicture> m_rtf;
+    std::map<QString, FoundPicture> m_html;
+    QByteArray m_rtfText;
+    QByteArray m_htmlText;
+};
+
+void TestReportExport::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    loadSheet(m_report);
+    const report::Page& page = m_report.page();
+    QString error;
+    QVERIFY2(report::exportPdf(page, path("sheet.pdf"), &error), qPrintable(error));
+    QVERIFY2(report::exportBmp(page, path("sheet.bmp"), &error), qPrintable(error));
+    QVERIFY2(report::exportJpeg(page, path("sheet.jpg"), &error), qPrintable(error));
+    QVERIFY2(report::exportRtf(page, path("sheet.rtf"), &error), qPrintable(error));
+    QVERIFY2(report::exportHtml(page, path("sheet.html"), &error), qPrintable(error));
+
+    m_rasters["pdf"] = rasterizePdf(path("sheet.pdf"), path("sheet-pdf"));
+    QVERIFY2(!m_rasters["pdf"].isNull(), "pdftoppm could not read the PDF");
+    m_rasters["bmp"] = QImage(path("sheet.bmp")).convertToFormat(QImage::Format_RGB32);
+    m_rasters["jpeg"] = QImage(path("sheet.jpg")).convertToFormat(QImage::Format_RGB32);
+
+    QFile rtf(path("sheet.rtf"));
+    QVERIFY(rtf.open(QIODevice::ReadOnly));
+    m_rtfText = rtf.readAll();
+    m_rtf = rtfPictures(m_rtfText);
+
+    QFile html(path("sheet.html"));
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    m_htmlText = html.readAll();
+}
+
+void TestReportExport::pdfPageIsExact()
+{
+    const ToolResult info = runTool(QStringLiteral("pdfinfo"), {path("sheet.pdf")});
+    QCOMPARE(info.exitCode, 0);
+    // poppler reports a damaged file (cross-reference table, object syntax) on stderr.
+    QCOMPARE(info.err, QByteArray());
+    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    QCOMPARE(pages.match(QString::fromUtf8(info.out)).captured(1), QStringLiteral("1"));
+    const QRegularExpression size(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = size.match(QString::fromUtf8(info.out));
+    QVERIFY2(match.hasMatch(), info.out.constData());
+    QCOMPARE(match.captured(1), QStringLiteral("340.157"));
+    QCOMPARE(match.captured(2), QStringLiteral("396.85"));
+
+    // Every cross-reference entry points at its object, as readers that do not repair files need.
+    QFile file(path("sheet.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    const qsizetype startxref = pdf.lastIndexOf("startxref\n");
+    QVERIFY(startxref > 0);
+    const qsizetype xref = pdf.mid(startxref + 10).split('\n').first().toLongLong();
+    QVERIFY(pdf.mid(xref).startsWith("xref\n0 "));
+    const qsizetype table = pdf.indexOf('\n', xref + 5) + 1;
+    const int count = pdf.mid(xref + 7, table - xref - 8).toInt();
+    QVERIFY(count > 1);
+    QVERIFY(pdf.mid(table).startsWith("0000000000 65535 f \n"));
+    for (int object = 1; object < count; ++object) {
+        const QByteArray entry = pdf.mid(table + 20 * object, 20);
+        QVERIFY2(entry.endsWith(" 00000 n \n"), entry.constData());
+        const QByteArray header = QByteArray::number(object) + " 0 obj\n";
+        QVERIFY2(pdf.mid(entry.left(10).toLongLong(), header.size()) == header, header.constData());
+    }
+    QVERIFY(pdf.mid(table + 20 * count).startsWith("trailer\n<< /Size " + QByteArray::number(count) + ' '));
+}
+
+void TestReportExport::pdfMemoScripts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asText"); // written as text in a standard font, or else as outlines
+    QTest::newRow("latin") << QStringLiteral("Version 1.0") << true;
+    QTest::newRow("accented latin") << QStringLiteral("Café “Ü” €5") << true;
+    QTest::newRow("chinese") << QStringLiteral("照片组") << false;
+    QTest::newRow("mixed") << QStringLiteral("第 5 张") << false;
+}
+
+void TestReportExport::pdfMemoScripts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, asText);
+    report::Page page;
+    page.setPaperSize(60, 20);
+    auto memo = std::make_unique<report::MemoObject>(QStringLiteral("Memo1"));
+    memo->setGeometry(10, 10, 200, 30);
+    memo->setText(text);
+    page.addObject(std::move(memo));
+    const QString pdf = path(QStringLiteral("memo-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(report::exportPdf(page, pdf));
+    QCOMPARE(runTool(QStringLiteral("pdfinfo"), {pdf}).err, QByteArray());
+    const QImage raster = rasterizePdf(pdf, pdf + "-raster");
+    QVERIFY(!raster.isNull());
+    QVERIFY(fraction(raster, QRectF(10, 10, 200, 30), kDpi, isDark) > 0.01);
+    QCOMPARE(fraction(raster, QRectF(0, 0, 200, 9), kDpi, isDark), 0.0);
+    const ToolResult extracted = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QCOMPARE(QString::fromUtf8(extracted.out).contains(text), asText);
+}
+
+void TestReportExport::rasterSize_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bmp") << "bmp" << QSize(1417, 1654);
+    QTest::newRow("jpeg") << "jpeg" << QSize(1417, 1654);
+    // pdftoppm rounds the 1417.3 pixels of the page's width up.
+    QTest::newRow("pdf") << "pdf" << QSize(1418, 1654);
+}
+
+void TestReportExport::rasterSize()
+{
+    QFETCH(QString, format);
+    QFETCH(QSize, size);
+    QCOMPARE(m_rasters.at(format).size(), size);
+}
+
+void TestReportExport::rasterResolution_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("bmp") << "sheet.bmp";
+    QTest::newRow("jpeg") << "sheet.jpg";
+}
+
+void TestReportExport::rasterResolution()
+{
+    QFETCH(QString, file);
+    QImageReader reader(path(file));
+    const QImage image = reader.read();
+    QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), kDpi);
+    QCOMPARE(qRound(image.dotsPerMeterY() * 0.0254), kDpi);
+}
+
+void TestReportExport::rasterProbes_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QRectF>("region");
+    QTest::addColumn<QColor>("colour"); // expected average colour, or invalid to count pixels instead
+    QTest::addColumn<int>("test");      // 0 green pixels, 1 dark pixels
+    QTest::addColumn<qreal>("least");   // least share of such pixels
+    QTest::addColumn<qreal>("most");    // greatest share of such pixels
+
+    const Slot& p1 = slotNamed("Picture1");
+    const Slot& p2 = slotNamed("Picture2");
+    const Slot& p4 = slotNamed("Picture4");
+    const Slot& p5 = slotNamed("Picture5");
+    const Slot& p6 = slotNamed("Picture6");
+    const Slot& p10 = slotNamed("Picture10");
+    const QRectF shot1 = pictureRect(p1);
+    const QRectF shot5 = pictureRect(p5);
+    const QRectF box2 = objectRect(p2);
+    const QRectF box4 = objectRect(p4);
+    const QRectF box6 = objectRect(p6);
+
+    for (const char* format : {"pdf", "bmp", "jpeg"}) {
+        const auto row = [format](const char* probe) -> QTestData& { return QTest::addRow("%s: %s", format, probe); };
+        row("Picture1 shot colour") << format << inset(shot1, 6) << p1.shotColour << 0 << 0.0 << 0.0;
+        row("Picture5 shot colour") << format << inset(shot5, 6) << p5.shotColour << 0 << 0.0 << 0.0;
+        row("Picture10 shot fills the height")
+            << format << inset(pictureRect(p10), 6) << p10.shotColour << 0 << 0.0 << 0.0;
+        // The shot leaves 6.75 units of white below it; the next row's overlap starts 0.75 units lower.
+        // Rasterizers fill a pixel the next row touches at all, so the probe keeps clear of that edge.
+        row("white between Picture1 shot and next row")
+            << format << QRectF(shot1.left() + 4, shot1.bottom() + 0.1, shot1.width() - 8, 0.45) << QColor(Qt::white)
+            << 0 << 0.0 << 0.0;
+        row("white between Picture5 shot and next row")
+            << format << QRectF(shot5.left() + 4, shot5.bottom() + 0.1, shot5.width() - 8, 0.45) << QColor(Qt::white)
+            << 0 << 0.0 << 0.0;
+        row("Picture2 placeholder inside white") << format << QRectF(box2.center() - QPointF(30, 20), QSizeF(60, 40))
+                                                 << QColor(Qt::white) << 0 << 0.0 << 0.0;
+        row("Picture2 placeholder left outline")
+            << format << QRectF(box2.left(), box2.top() + 10, 0.6, box2.height() - 20) << QColor() << 0 << 0.1 << 1.0;
+        row("Picture2 placeholder number")
+            << format << QRectF(box2.left() + 8, box2.top() + 8, 14, 14) << QColor() << 1 << 0.03 << 1.0;
+        // Picture4 is drawn after Picture1: its top outline lies over the bottom of Picture1's object.
+        // The outline is one picture pixel (0.9 units) that rasterizers smooth when they enlarge it.
+        row("Picture4 outline over Picture1 object")
+            << format << QRectF(box4.left() + 2, box4.top(), box4.width() - 4, 0.6) << QColor() << 0 << 0.1 << 1.0;
+        // Picture6 is drawn after Picture3 and covers the bottom outline of Picture3's placeholder.
+        row("Picture3 bottom outline covered")
+            << format << QRectF(box6.left() + 4, box6.top() + 5.2, box6.width() - 8, 0.8) << QColor() << 0 << 0.0
+            << 0.0;
+        row("paper between pictures and Memo1")
+            << format << QRectF(19, 480, 400, 20) << QColor(Qt::white) << 0 << 0.0 << 0.0;
+        row("Memo1 text") << format << QRectF(22.68, 502.68, 139.84, 18.9) << QColor() << 1 << 0.02 << 0.6;
+    }
+}
+
+void TestReportExport::rasterProbes()
+{
+    QFETCH(QString, format);
+    QFETCH(QRectF, region);
+    QFETCH(QColor, colour);
+    QFETCH(int, test);
+    QFETCH(qreal, least);
+    QFETCH(qreal, most);
+    const QImage& page = m_rasters.at(format);
+    // JPEG blurs colour at edges and shifts it slightly everywhere.
+    const bool lossy = format == QLatin1String("jpeg");
+    if (colour.isValid()) {
+        const QColor found = averageColour(page, region, kDpi);
+        QVERIFY2(colourDistance(found, colour) <= (lossy ? 24 : 6),
+                 qPrintable(QStringLiteral("found %1, expected %2").arg(found.name(), colour.name())));
+        return;
+    }
+    const qreal share = fraction(page, region, kDpi, test == 0 ? isGreen : isDark);
+    const qreal slack = lossy ? 0.03 : 0.0;
+    QVERIFY2(share >= least - slack && share <= most + slack, qPrintable(QString::number(share)));
+}
+
+std::map<QString, FoundPicture> TestReportExport::rtfPictures(const QByteArray& rtf) const
+{
+    // Each picture is a shape of type 75 whose "pib" property holds a PNG picture in hex.
+    std::map<QString, FoundPicture> found;
+    const QRegularExpression shape(
+        QStringLiteral("\\{\\\\shp\\{\\\\\\*\\\\shpinst\\\\shpleft(-?\\d+)\\\\shptop(-?\\d+)\\\\shpright(-?\\d+)"
+                       "\\\\shpbottom(-?\\d+)[^\\n]*\\\\shpz(\\d+)[^\\n]*\\n\\{\\\\sp\\{\\\\sn shapeType\\}\\{\\\\sv "
+                       "75\\}\\}.*?\\\\pngblip[^\\n]*\\n([0-9a-f\\n]+)\\}"),
+        QRegularExpression::DotMatchesEverythingOption);
+    std::vector<std::pair<int, FoundPicture>> byZ;
+    for (auto it = shape.globalMatch(QString::fromLatin1(rtf)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        FoundPicture picture;
+        picture.rect = QRectF(QPointF(m.captured(1).toInt(), m.captured(2).toInt()),
+                              QPointF(m.captured(3).toInt(), m.captured(4).toInt()));
+        picture.image = QImage::fromData(QByteArray::fromHex(m.captured(6).remove('\n').toLatin1()), "PNG");
+        byZ.emplace_back(m.captured(5).toInt(), picture);
+    }
+    // Pictures stack in drawing order; the memo's text box takes the z between Picture10 and Picture11.
+    std::sort(byZ.begin(), byZ.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < byZ.size() && i < sheetSlots().size(); ++i)
+        found[QLatin1String(sheetSlots()[i].object)] = byZ[i].second;
+    return found;
+}
+
+void TestReportExport::rtfPage()
+{
+    QVERIFY(m_rtfText.startsWith("{\\rtf1\\ansi"));
+    int depth = 0;
+    for (qsizetype i = 0; i < m_rtfText.size(); ++i) {
+        if (m_rtfText[i] == '\\') {
+            ++i; // an escaped brace is text
+            continue;
+        }
+        if (m_rtfText[i] == '{') {
+            ++depth;
+        } else if (m_rtfText[i] == '}') {
+            --depth;
+            QVERIFY2(depth > 0 || m_rtfText.mid(i + 1).trimmed().isEmpty(), "the document group closes early");
+        }
+    }
+    QCOMPARE(depth, 0);
+    // 120 x 140 mm in twips, zero margins, one page.
+    QVERIFY(m_rtfText.contains("\\paperw6803\\paperh7937\\margl0\\margr0\\margt0\\margb0"));
+    QVERIFY(m_rtfText.contains("\\pgwsxn6803\\pghsxn7937\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0"));
+    QVERIFY(!m_rtfText.contains("\\page"));
+    QCOMPARE(m_rtf.size(), std::size_t(11));
+    // Memo1 is a text box at its place (twips are 15 per unit), after Picture10 and before Picture11.
+    const QRegularExpression memo(QStringLiteral("\\\\shpleft340\\\\shptop7540\\\\shpright2438\\\\shpbottom7824[^\\n]*"
+                                                 "\\\\shpz(\\d+).*?\\{\\\\shptxt [^}]*framebooth.example"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = memo.match(QString::fromLatin1(m_rtfText));
+    QVERIFY2(m.hasMatch(), "Memo1's text box");
+    QVERIFY(m.captured(1).toInt() > 0);
+}
+
+void TestReportExport::rtfPictures_data()
+{
+    addPictureRows();
+}
+
+void TestReportExport::rtfPictures()
+{
+    QFETCH(QString, object);
+    QVERIFY(m_rtf.count(object));
+    // Edges are whole twips (15 per unit): each is off by half a twip at most, a size by one twip.
+    verifyPicture(m_rtf.at(object), slotNamed(object), 1.0 / 15, 1.0 / 15 + 1e-9);
+}
+
+void TestReportExport::htmlPage()
+{
+    QXmlStreamReader xml(m_htmlText);
+    QString pageStyle;
+    QString memoText;
+    QString element;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QString cls = xml.attributes().value(QLatin1String("class")).toString();
+        if (cls == QLatin1String("page"))
+            pageStyle = xml.attributes().value(QLatin1String("style")).toString();
+        else if (cls == QLatin1String("obj memo"))
+            memoText = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.name() == QLatin1String("img"))
+            QVERIFY(xml.attributes().value(QLatin1String("src")).startsWith(QLatin1String("data:image/png;base64,")));
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY2(m_htmlText.contains(".page{position:relative;margin:0 auto;width:120mm;height:140mm;"), "page box");
+    QCOMPARE(memoText, QStringLiteral("framebooth.example"));
+}
+
+void TestReportExport::htmlPictures_data()
+{
+    addPictureRows();
+}
+
+void TestReportExport::htmlPictures()
+{
+    QFETCH(QString, object);
+    // The object's box, and the picture inside it relative to the box.
+    const QRegularExpression px(
+        QStringLiteral("left:([-\\d.]+)px;top:([-\\d.]+)px;width:([-\\d.]+)px;height:([-\\d.]+)px"));
+    const auto rectOf = [&](const QString& style) {
+        const QRegularExpressionMatch m = px.match(style);
+        return QRectF(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                      m.captured(4).toDouble());
+    };
+    QXmlStreamReader xml(m_htmlText);
+    QRectF box;
+    FoundPicture found;
+    bool inObject = false;
+    while (!xml.atEnd() && found.image.isNull()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const auto attributes = xml.attributes();
+        if (xml.name() == QLatin1String("div")) {
+            inObject = attributes.value(QLatin1String("id")) == object;
+            if (inObject)
+                box = rectOf(attributes.value(QLatin1String("style")).toString());
+        } else if (inObject && xml.name() == QLatin1String("img")) {
+            found.rect = rectOf(attributes.value(QLatin1String("style")).toString()).translated(box.topLeft());
+            const QString src = attributes.value(QLatin1String("src")).toString();
+            found.image = QImage::fromData(QByteArray::fromBase64(src.section(',', 1).toLatin1()), "PNG");
+        }
+    }
+    const Slot& slot = slotNamed(object);
+    QCOMPARE(box, objectRect(slot));
+    verifyPicture(found, slot, 1.0, 1e-4);
+}
+
+void TestReportExport::exportFailure_data()
+{
+    QTest::addColumn<report::ExportFormat>("format");
+    QTest::addColumn<bool>("intoFolder"); // the target names an existing folder rather than a missing one
+    for (const report::ExportFormatInfo& info : report::exportFormats()) {
+        QTest::addRow("%s into a missing folder", qPrintable(info.name)) << info.format << false;
+        QTest::addRow("%s onto a folder", qPrintable(info.name)) << info.format << true;
+    }
+}
+
+void TestReportExport::exportFailure()
+{
+    QFETCH(report::ExportFormat, format);
+    QFETCH(bool, intoFolder);
+    const QString target = intoFolder ? path(QStringLiteral("occupied")) : path(QStringLiteral("missing/sheet.out"));
+    if (intoFolder) {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("occupied/inside")));
+    }
+    QString error;
+    QVERIFY(!report::exportPage(format, m_report.page(), target, &error));
+    QVERIFY2(error.contains(target), qPrintable(error));
+    if (intoFolder)
+        QVERIFY(QDir(target).exists(QStringLiteral("inside")));
+    // No temporary file is left behind beside the target.
+    const QStringList leftovers =
+        QDir(m_dir.path()).entryList({QStringLiteral("occupied.*"), QStringLiteral("missing*")});
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(' ')));
+}
+
+QTEST_MAIN(TestReportExport)
+#include "tst_report_export.moc"

@@ -1,0 +1,250 @@
+// The photo sheet: slots filling with the shots, the slot cursor, the marker and the counter,
+// picking a slot by click or drag, the back button, and the placeholders.
+#include "../booth/boothfixture.h"
+#include "../shell/xhelpers.h"
+
+#include "shell/framework/controls.h"
+#include "shell/framework/glyphbutton.h"
+#include "shell/framework/imagecontrol.h"
+
+#include <QDrag>
+#include <QLabel>
+#include <QMimeData>
+#include <QProcess>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+bool filled(int slot)
+{
+    return Frm_Images->SlotImages[slot]->picture().image().size() == QSize(240, 180);
+}
+
+QPoint slotOnScreen(int slot, QPoint offset = QPoint(40, 40))
+{
+    return Frm_Images->mapToGlobal(Frm_Images->SlotImages[slot]->pos() + offset);
+}
+
+// A real drag through the X server: press on `from`, move, release on `to`.
+void dragOnScreen(QPoint from, QPoint to)
+{
+    xtest::flush();
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"),
+              {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "sleep", "0.3",
+               "mousemove", QString::number(to.x() + 3), QString::number(to.y() + 3), "sleep", "0.2", "mousemove",
+               QString::number(to.x()), QString::number(to.y()), "sleep", "0.3", "mouseup", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, 5000);
+    QTest::qWait(200);
+}
+
+// Starts a drag whose source is a plain label, not an image control.
+class LabelDragSource : public QLabel
+{
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        QDrag drag(this);
+        auto* mime = new QMimeData;
+        mime->setText(QStringLiteral("not a slot"));
+        drag.setMimeData(mime);
+        drag.exec(Qt::MoveAction | Qt::CopyAction);
+    }
+};
+
+} // namespace
+
+class TestSheet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void placeholders();
+    void flows_data();
+    void flows();
+    void clickOnSlotPicksIt();
+    void dragMakesTheDraggedSlotCurrent();
+    void dragFromSomethingElseIsRefused();
+    void markerShowsOnlyTheSoftEdge();
+
+private:
+    std::array<fw::Picture, TFrm_Images::kSlotCount> m_placeholders;
+};
+
+void TestSheet::initTestCase()
+{
+    fixture::makeCatalogue(fixture::range(1, 176));
+    fixture::startBooth();
+    for (int i = 0; i < TFrm_Images::kSlotCount; ++i)
+        m_placeholders[i] = Frm_Images->SlotImages[i]->picture();
+}
+
+void TestSheet::init()
+{
+    fixture::errors().clear();
+    for (int i = 0; i < TFrm_Images::kSlotCount; ++i)
+        Frm_Images->SlotImages[i]->setPicture(m_placeholders[i]);
+    Frm_Images->CurrentSlot = 0;
+    Frm_main->LabNum->setText(QStringLiteral("第 1 张"));
+    frm_select->hide();
+    frm_select->setBounds(0, 0, 150, 120);
+    Frm_Images->hide();
+}
+
+void TestSheet::placeholders()
+{
+    const int sizes[][2] = {{150, 120}, {225, 168}};
+    for (int i = 0; i < TFrm_Images::kSlotCount; ++i) {
+        const QImage image = Frm_Images->SlotImages[i]->picture().image();
+        const int* size = sizes[i >= 9 ? 1 : 0];
+        QCOMPARE(image.size(), QSize(size[0], size[1]));
+        QCOMPARE(image.pixel(0, 0), qRgb(0, 255, 0));
+        QCOMPARE(image.pixel(size[0] / 2, size[1] / 2), qRgb(255, 255, 255));
+        QCOMPARE(Frm_Images->SlotImages[i]->hint(), QString::number(i));
+        QCOMPARE(Frm_Images->SlotImages[i]->geometry(),
+                 QRect(Frm_Images->Stations[i]->Left, Frm_Images->Stations[i]->Top, Frm_Images->Stations[i]->Width,
+                       Frm_Images->Stations[i]->Height));
+        int dark = 0;
+        for (int y = 10; y < 24; ++y)
+            for (int x = 10; x < 24; ++x)
+                dark += qGray(image.pixel(x, y)) < 100;
+        QVERIFY2(dark > 4, "the slot number is drawn at (10, 10)");
+    }
+}
+
+void TestSheet::flows_data()
+{
+    QTest::addColumn<QString>("actions");     // S shot, P<n> pick slot n, B back button
+    QTest::addColumn<int>("currentSlot");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<bool>("panelShown");
+    QTest::addColumn<QList<int>>("filledSlots");
+    QTest::addColumn<int>("markerSlot");      // the slot whose position the marker has
+    QTest::addColumn<QSize>("markerSize");
+    QTest::addColumn<bool>("markerShown");
+
+    const QString ten = QStringLiteral("S S S S S S S S S S");
+    QList<int> first10, all11;
+    for (int i = 0; i < 10; ++i)
+        first10 << i;
+    all11 = first10;
+    all11 << 10;
+    QTest::newRow("ten shots") << ten << 10 << "第11 张" << false << first10 << 10 << QSize(150, 120) << false;
+    QTest::newRow("eleven shots open the panel")
+        << ten + " S" << 10 << "第11 张" << true << all11 << 10 << QSize(150, 120) << false;
+    QTest::newRow("more shots overwrite slot 11 and open it again")
+        << ten + " S B S" << 10 << "第11 张" << true << all11 << 10 << QSize(150, 120) << false;
+    QTest::newRow("pick slot 4, then shoot") << "P3 S" << 4 << "第5 张" << true << QList<int>{3} << 4
+                                            << QSize(150, 120) << true;
+    QTest::newRow("pick a large slot, then shoot")
+        << "P9 S" << 10 << "第11 张" << true << QList<int>{9} << 10 << QSize(225, 168) << true;
+    QTest::newRow("pick does not change the counter")
+        << "S P7" << 7 << "第2 张" << true << QList<int>{0} << 7 << QSize(150, 120) << true;
+    QTest::newRow("back button") << "P2 B" << 2 << "第 1 张" << false << QList<int>{} << 2 << QSize(150, 120) << false;
+}
+
+void TestSheet::flows()
+{
+    QFETCH(QString, actions);
+    QFETCH(int, currentSlot);
+    QFETCH(QString, counter);
+    QFETCH(bool, panelShown);
+    QFETCH(QList<int>, filledSlots);
+    QFETCH(int, markerSlot);
+    QFETCH(QSize, markerSize);
+    QFETCH(bool, markerShown);
+
+    for (const QString& action : actions.split(u' ', Qt::SkipEmptyParts)) {
+        if (action == QLatin1String("S")) {
+            fixture::shoot();
+        } else if (action == QLatin1String("B")) {
+            Frm_Images->RzShapeButton1->click();
+        } else {
+            Frm_Images->show();
+            auto* slot = Frm_Images->SlotImages[action.mid(1).toInt()];
+            Frm_Images->ImagesDragDrop(slot, slot);
+        }
+    }
+    QCOMPARE(Frm_Images->CurrentSlot, currentSlot);
+    QCOMPARE(Frm_main->LabNum->text(), counter);
+    QCOMPARE(Frm_Images->isVisible(), panelShown);
+    for (int i = 0; i < TFrm_Images::kSlotCount; ++i)
+        QVERIFY2(filled(i) == filledSlots.contains(i), qPrintable(QString::number(i)));
+    const auto* marked = Frm_Images->SlotImages[markerSlot];
+    QCOMPARE(frm_select->pos(), marked->pos() + Frm_Images->pos());
+    QCOMPARE(frm_select->size(), markerSize);
+    QCOMPARE(frm_select->isVisible(), markerShown);
+    QVERIFY(fixture::errors().isEmpty());
+}
+
+void TestSheet::clickOnSlotPicksIt()
+{
+    Frm_main->Btnshow->click();
+    QVERIFY(xtest::waitExposed(Frm_Images));
+    const QPoint at = slotOnScreen(6);
+    xtest::click(at.x(), at.y()); // a drag dropped on itself
+    QTRY_COMPARE(Frm_Images->CurrentSlot, 6);
+    QTRY_VERIFY(frm_select->isVisible());
+    QCOMPARE(frm_select->geometry(), QRect(Frm_Images->pos() + Frm_Images->SlotImages[6]->pos(), QSize(150, 120)));
+    QVERIFY(xtest::stackIndex(frm_select) > xtest::stackIndex(Frm_Images)); // in front of the panel
+}
+
+void TestSheet::dragMakesTheDraggedSlotCurrent()
+{
+    Frm_Images->show();
+    QVERIFY(xtest::waitExposed(Frm_Images));
+    dragOnScreen(slotOnScreen(1), slotOnScreen(9));
+    QTRY_COMPARE(Frm_Images->CurrentSlot, 1);
+    QTRY_VERIFY(frm_select->isVisible());
+    QCOMPARE(frm_select->pos(), Frm_Images->pos() + Frm_Images->SlotImages[1]->pos());
+}
+
+void TestSheet::dragFromSomethingElseIsRefused()
+{
+    QVERIFY(!Frm_Images->ImagesDragOver(Frm_main->LabNum));
+    QVERIFY(!Frm_Images->ImagesDragOver(nullptr));
+    QVERIFY(Frm_Images->ImagesDragOver(Frm_Images->SlotImages[0]));
+
+    Frm_Images->show();
+    QVERIFY(xtest::waitExposed(Frm_Images));
+    LabelDragSource source;
+    source.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    source.setText(QStringLiteral("drag me"));
+    source.setGeometry(950, 700, 120, 40);
+    source.show();
+    QVERIFY(xtest::waitExposed(&source));
+    Frm_Images->CurrentSlot = 2;
+    dragOnScreen(QPoint(1000, 720), slotOnScreen(5));
+    QCOMPARE(Frm_Images->CurrentSlot, 2);
+    QVERIFY(!frm_select->isVisible());
+}
+
+void TestSheet::markerShowsOnlyTheSoftEdge()
+{
+    Frm_Images->show();
+    Frm_Images->ImagesDragDrop(Frm_Images->SlotImages[4], Frm_Images->SlotImages[4]);
+    QVERIFY(xtest::waitExposed(frm_select));
+    const QRegion shape = frm_select->mask();
+    QVERIFY(!shape.contains(QPoint(75, 60))); // the interior is see-through
+    QVERIFY(shape.contains(QPoint(1, 60)));   // the edge shows
+    QVERIFY(shape.contains(QPoint(75, 1)));
+    // The frame's bottom-left colour is left undrawn: the window's background shows there.
+    const QImage shown = frm_select->grab().toImage();
+    const QRgb key = frm_select->Image1->picture().transparentColor();
+    QCOMPARE(key, qRgb(0xDC, 0xF3, 0xDC));
+    int keyed = 0, background = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            keyed += shown.pixel(x, y) == key;
+            background += QColor(shown.pixel(x, y)) == fw::buttonFaceColor();
+        }
+    }
+    QCOMPARE(keyed, 0);
+    QVERIFY(background > 0);
+}
+
+FIXTURE_MAIN(TestSheet)
+#include "tst_sheet.moc"
