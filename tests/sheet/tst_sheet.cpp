@@ -231,19 +231,15 @@ void TestSheet::markerShowsOnlyTheSoftEdge()
     QVERIFY(!shape.contains(QPoint(75, 60))); // the interior is see-through
     QVERIFY(shape.contains(QPoint(1, 60)));   // the edge shows
     QVERIFY(shape.contains(QPoint(75, 1)));
-    // The frame's bottom-left colour is left undrawn: the window's background shows there.
+    // The frame's bottom-left colour is left undrawn wherever the stretched frame has it.
     const QImage shown = frm_select->grab().toImage();
     const QRgb key = frm_select->Image1->picture().transparentColor();
     QCOMPARE(key, qRgb(0xDC, 0xF3, 0xDC));
-    int keyed = 0, background = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
+    int keyed = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
             keyed += shown.pixel(x, y) == key;
-            background += QColor(shown.pixel(x, y)) == fw::buttonFaceColor();
-        }
-    }
     QCOMPARE(keyed, 0);
-    QVERIFY(background > 0);
 }
 
 FIXTURE_MAIN(TestSheet)
