@@ -35,7 +35,7 @@ const LabelSpec kLabels[] = {
     {&TFrm_Images::Label5, "Label5", {624, 120, 97, 13}, "打印保存"},
     {&TFrm_Images::Label6, "Label6", {624, 240, 97, 13}, "返回继续"},
     {&TFrm_Images::Label1, "Label1", {520, 448, 89, 13}, "Version:        1.0"},
-    {&TFrm_Images::Label4, "Label4", {520, 472, 129, 13}, "Author:         Framebooth Team"},
+    {&TFrm_Images::Label4, "Label4", {520, 472, 129, 13}, "Author:         Framebooth"},
     {&TFrm_Images::Label2, "Label2", {520, 496, 49, 13}, "Email:"},
     {&TFrm_Images::Label3, "Label3", {520, 520, 42, 13}, "Website:"},
 };

@@ -4,6 +4,7 @@
 #include "shell/programfolder.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -32,6 +33,9 @@ bool sndPlaySoundA(const QString& path, unsigned flags)
     sound.reset();
     if (path.isEmpty())
         return true;
+    // A missing file is silence at once, without building a pipeline for it.
+    if (!QFileInfo(path).isFile())
+        return false;
     // Playing starts without a preroll, so the caller never waits for the file to be read; a file
     // that cannot be played fails on its own streaming thread and only ends the sound.
     sound = std::make_unique<fw::GstPlayback>(path);

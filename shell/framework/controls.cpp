@@ -35,9 +35,9 @@ QFrame* makeRule(QWidget* parent, const QString& name, QRect geometry)
     auto* rule = new QFrame(parent);
     rule->setObjectName(name);
     rule->setGeometry(geometry);
-    rule->setFrameShape(geometry.width() > geometry.height() ? QFrame::HLine : QFrame::VLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    rule->setLineWidth(1);
+    // One pixel leaves no room for a drawn bevel: the rule is the bevel's shadow colour itself.
+    rule->setFrameShape(QFrame::NoFrame);
+    setBackground(rule, QApplication::palette().color(QPalette::Mid));
     return rule;
 }
 

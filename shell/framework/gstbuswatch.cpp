@@ -2,35 +2,36 @@
 
 namespace fw {
 
-namespace {
-// Often enough that an error or the end of a stream is handled before a person notices, seldom
-// enough to cost nothing while a pipeline runs.
-constexpr int kPollIntervalMs = 20;
-} // namespace
-
 GstBusWatch::GstBusWatch(GstElement* pipeline, Handler handler, QObject* parent)
-    : QObject(parent), m_bus(GstPtr<GstBus>::adopt(gst_element_get_bus(pipeline))), m_handler(std::move(handler))
+    : QObject(parent), m_bus(GstPtr<GstBus>::adopt(gst_element_get_bus(pipeline))), m_handler(std::move(handler)),
+      m_notifier(busDescriptor(m_bus.get()), QSocketNotifier::Read)
 {
-    m_timer.setInterval(qEnvironmentVariableIntValue("POLL") ? qEnvironmentVariableIntValue("POLL") : kPollIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &GstBusWatch::poll);
-    m_timer.start();
+    connect(&m_notifier, &QSocketNotifier::activated, this, &GstBusWatch::drain);
 }
 
 GstBusWatch::~GstBusWatch() = default;
 
+qintptr GstBusWatch::busDescriptor(GstBus* bus)
+{
+    // Readable while a message waits. Only ever polled: the bus reads it itself on every pop.
+    GPollFD descriptor{};
+    gst_bus_get_pollfd(bus, &descriptor);
+    return descriptor.fd;
+}
+
 void GstBusWatch::start()
 {
-    m_timer.start();
+    m_notifier.setEnabled(true);
 }
 
 void GstBusWatch::stop()
 {
-    m_timer.stop();
+    m_notifier.setEnabled(false);
 }
 
-void GstBusWatch::poll()
+void GstBusWatch::drain()
 {
-    while (m_timer.isActive()) {
+    while (m_notifier.isEnabled()) {
         const auto message = GstPtr<GstMessage>::adopt(gst_bus_pop(m_bus.get()));
         if (!message)
             break;

@@ -3,15 +3,16 @@
 #include "shell/framework/gst.h"
 
 #include <QObject>
-#include <QTimer>
+#include <QSocketNotifier>
 
 #include <functional>
 
 namespace fw {
 
 // Hands every message of a pipeline's bus to a handler on the thread that made the watch (the Qt
-// thread), by polling the bus while the watch runs. GStreamer's own threads never see the handler, so
-// the handler may do anything a Qt handler does, except destroy the watch.
+// thread). The bus's own notification descriptor wakes the event loop when a message is waiting, so
+// the watch costs nothing while the bus is quiet, and GStreamer's threads never see the handler: the
+// handler may do anything a Qt handler does, except destroy the watch.
 class GstBusWatch : public QObject
 {
     Q_OBJECT
@@ -22,18 +23,19 @@ public:
     GstBusWatch(GstElement* pipeline, Handler handler, QObject* parent = nullptr);
     ~GstBusWatch() override;
 
-    // Polls again after stop(); a new watch polls from the start.
+    // Watches again after stop(); a new watch watches from the start.
     void start();
-    // Stops polling; messages still on the bus stay there. Allowed from inside the handler.
+    // Stops handing messages on; messages still on the bus stay there. Allowed from inside the handler.
     void stop();
-    bool isActive() const { return m_timer.isActive(); }
+    bool isActive() const { return m_notifier.isEnabled(); }
 
 private:
-    void poll();
+    static qintptr busDescriptor(GstBus* bus);
+    void drain();
 
     GstPtr<GstBus> m_bus;
     Handler m_handler;
-    QTimer m_timer;
+    QSocketNotifier m_notifier;
 };
 
 } // namespace fw
