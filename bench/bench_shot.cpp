@@ -47,15 +47,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < 10; ++i)
         shotMs();
     const long after10 = bench::residentKb();
+    const long anon10 = bench::statusKb("RssAnon");
     const size_t heap10 = mallinfo2().uordblks;
     for (int i = 10; i < total; ++i) {
         ms.push_back(shotMs());
         if (hidePanel && Frm_Images->isVisible())
             Frm_Images->hide();
         if ((i + 1) % 250 == 0 || i < 20 || (i < 250 && (i + 1) % 25 == 0))
-            std::printf("  %d shots: %ld kB resident, %zu kB heap\n", i + 1, bench::residentKb(), mallinfo2().uordblks / 1024);
+            std::printf("  %d shots: %ld kB resident (%ld kB own, %ld kB shared), %zu kB heap\n", i + 1, bench::residentKb(),
+                        bench::statusKb("RssAnon"), bench::statusKb("RssShmem"), mallinfo2().uordblks / 1024);
     }
     const long after1000 = bench::residentKb();
+    const long anonEnd = bench::statusKb("RssAnon");
     const size_t heapEnd = mallinfo2().uordblks;
     std::printf("shot from press to result: median %.2f ms, 95th percentile %.2f ms over %zu shots"
                 " (target: median at most 25 ms)\n",
@@ -63,6 +66,8 @@ int main(int argc, char** argv)
     std::printf("resident memory: %ld kB after 10 shots, %ld kB after %d shots, growth %ld kB"
                 " (target: at most 1024 kB)\n",
                 after10, after1000, total, after1000 - after10);
+    std::printf("own memory (anonymous): %ld kB after 10 shots, %ld kB at the end, growth %ld kB\n", anon10, anonEnd,
+                anonEnd - anon10);
     std::printf("heap in use: %zu kB after 10 shots, %zu kB at the end, growth %ld kB\n", heap10 / 1024,
                 heapEnd / 1024, (long(heapEnd) - long(heap10)) / 1024);
     return 0;

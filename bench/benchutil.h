@@ -31,17 +31,24 @@ inline double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
-// Resident set size of this process in kB.
-inline long residentKb()
+// A field of /proc/self/status in kB: "VmRSS" (all resident memory), "RssAnon" (the process's own
+// memory), "RssShmem" (shared memory, such as the X server's window images).
+inline long statusKb(const char* field = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+inline long residentKb()
+{
+    return statusKb("VmRSS");
 }
 
 // Borders 1..176 of 320 × 240 with a white window, in the program folder.

@@ -138,5 +138,6 @@ int main(int argc, char** argv)
     std::printf("  bare pipeline (fakesink)               %6.2f %%\n", bareMedian);
     std::printf("  idle window                            %6.2f %%\n", median(idle));
     std::printf("  ratio surface / bare                   %6.2f\n", bareMedian > 0 ? surfaceMedian / bareMedian : 0.0);
+    std::printf("targets: at most 3 %% of one core and at most 1.5 x the bare pipeline\n");
     return 0;
 }

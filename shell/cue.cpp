@@ -33,11 +33,12 @@ bool sndPlaySoundA(const QString& path, unsigned flags)
     sound.reset();
     if (path.isEmpty())
         return true;
-    // A missing file is silence at once, without building a pipeline for it.
-    if (!QFileInfo(path).isFile())
+    // A missing or unreadable file is silence at once, without building a pipeline for it.
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable())
         return false;
     // Playing starts without a preroll, so the caller never waits for the file to be read; a file
-    // that cannot be played fails on its own streaming thread and only ends the sound.
+    // that is no sound fails on its own streaming thread and only ends there.
     sound = std::make_unique<fw::GstPlayback>(path);
     if (!sound->play()) {
         sound.reset();

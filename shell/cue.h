@@ -9,8 +9,9 @@ inline constexpr unsigned SND_NODEFAULT = 2; // no default sound when the file c
 // Plays the sound file `path`, stopping the sound that an earlier call started if it is still
 // playing. With SND_ASYNC it returns at once; without, when the sound has ended. A missing or
 // unreadable file, or one that is not a sound, plays nothing and reports nothing; there is no default
-// sound, so SND_NODEFAULT changes nothing. An empty path only stops the sound. Returns whether playing
-// started. Qt thread only.
+// sound, so SND_NODEFAULT changes nothing. An empty path only stops the sound. Returns false for a
+// missing or unreadable file; a file that is no sound is found out later and simply stays silent.
+// Qt thread only.
 bool sndPlaySoundA(const QString& path, unsigned flags);
 
 // Plays the cue `name` from the program folder's "sound" folder without waiting, replacing the cue
