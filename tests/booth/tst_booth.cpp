@@ -12,15 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 class TestBooth : public QObject
 {
     Q_OBJECT
@@ -173,7 +164,7 @@ void TestBooth::keyboardReachesOnlyGlyphButtons()
 
 void TestBooth::helpButton()
 {
-    UrlRecorder recorder;
+    xtest::UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     QTemporaryDir dir;
     const QString before = QDir::currentPath();

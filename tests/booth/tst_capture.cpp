@@ -144,7 +144,7 @@ void TestCapture::noPictureLeavesTheSurfaceBlack_data()
 {
     QTest::addColumn<QString>("source"); // empty: no device at all
     QTest::newRow("no camera") << QString();
-    QTest::newRow("camera that cannot be opened") << "v4l2src device=/dev/video99";
+    QTest::newRow("camera that cannot be opened") << "v4l2src device=nosuchcamera";
     QTest::newRow("unknown source element") << "nosuchcamerasrc";
     QTest::newRow("picture that cannot be decoded") << "videotestsrc is-live=true ! video/x-bayer,format=rggb";
 }

@@ -41,15 +41,6 @@ fw::Picture disc()
 
 } // namespace
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 class TestControls : public QObject
 {
     Q_OBJECT
@@ -160,7 +151,7 @@ void TestControls::linkLabelOpensCaption()
     QFETCH(QString, caption);
     QFETCH(QString, scheme);
     QFETCH(QString, opened);
-    UrlRecorder recorder;
+    xtest::UrlRecorder recorder;
     QDesktopServices::setUrlHandler(scheme, &recorder, "open");
     fw::LinkLabel label;
     label.setText(caption);

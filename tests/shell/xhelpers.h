@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -60,5 +61,16 @@ inline bool waitExposed(QWidget* widget)
 {
     return QTest::qWaitForWindowExposed(widget, 3000);
 }
+
+// Stands in for the desktop's handler of a URL scheme (QDesktopServices::setUrlHandler) and
+// records what the program asked it to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 } // namespace xtest
