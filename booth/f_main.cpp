@@ -95,25 +95,25 @@ TFrm_main::TFrm_main()
     image_getpic->setPicture(frame);
     connect(image_getpic, &fw::ImageControl::clicked, this, &TFrm_main::Image_peopleClick);
 
-    for (const ButtonSpec& spec : kPictureButtons) {
+    for (const ButtonSpec& row : kPictureButtons) {
         auto* button = new fw::ShapeButton(this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setPicture(fw::artPicture(QString::fromLatin1(spec.picture)));
-        button->move(spec.position);
-        button->setHint(QString::fromUtf8(spec.hint));
-        connect(button, &fw::ShapeButton::clicked, this, spec.handler);
-        this->*spec.member = button;
+        button->setObjectName(QString::fromLatin1(row.name));
+        button->setPicture(fw::artPicture(QString::fromLatin1(row.picture)));
+        button->move(row.position);
+        button->setHint(QString::fromUtf8(row.hint));
+        connect(button, &fw::ShapeButton::clicked, this, row.handler);
+        this->*row.member = button;
     }
 
-    for (const GlyphSpec& spec : kGlyphButtons) {
+    for (const GlyphSpec& row : kGlyphButtons) {
         auto* button = new fw::GlyphButton(this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setGeometry(QRect(spec.position, QSize(30, 25)));
-        button->setGlyph(fw::artPicture(QString::fromLatin1(spec.glyph)));
-        button->setHint(QString::fromUtf8(spec.hint));
-        button->setAccessibleName(QString::fromUtf8(*spec.caption ? spec.caption : spec.hint));
-        connect(button, &fw::GlyphButton::clicked, this, spec.handler);
-        this->*spec.member = button;
+        button->setObjectName(QString::fromLatin1(row.name));
+        button->setGeometry(QRect(row.position, QSize(30, 25)));
+        button->setGlyph(fw::artPicture(QString::fromLatin1(row.glyph)));
+        button->setHint(QString::fromUtf8(row.hint));
+        button->setAccessibleName(QString::fromUtf8(*row.caption ? row.caption : row.hint));
+        connect(button, &fw::GlyphButton::clicked, this, row.handler);
+        this->*row.member = button;
     }
     BtnSaveAs->setVisible(false);
     // Only the glyph buttons take the focus, in this order.

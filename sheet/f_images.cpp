@@ -83,9 +83,9 @@ TFrm_Images::TFrm_Images()
     RzShapeButton1->setShowHint(false);
     connect(RzShapeButton1, &fw::ShapeButton::clicked, this, &TFrm_Images::RzShapeButton1Click);
 
-    for (const LabelSpec& spec : kLabels)
-        this->*spec.member = fw::makeLabel(this, QString::fromLatin1(spec.name), spec.geometry,
-                                           QString::fromUtf8(spec.caption));
+    for (const LabelSpec& row : kLabels)
+        this->*row.member = fw::makeLabel(this, QString::fromLatin1(row.name), row.geometry,
+                                           QString::fromUtf8(row.caption));
 
     Panel1 = fw::makeRule(this, QStringLiteral("Panel1"), QRect(488, 48, 1, 473));
     Panel2 = fw::makeRule(this, QStringLiteral("Panel2"), QRect(456, 360, 241, 1));
