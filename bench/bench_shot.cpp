@@ -54,8 +54,9 @@ int main(int argc, char** argv)
         if (hidePanel && Frm_Images->isVisible())
             Frm_Images->hide();
         if ((i + 1) % 250 == 0 || i < 20 || (i < 250 && (i + 1) % 25 == 0))
-            std::printf("  %d shots: %ld kB resident (%ld kB own, %ld kB shared), %zu kB heap\n", i + 1, bench::residentKb(),
-                        bench::statusKb("RssAnon"), bench::statusKb("RssShmem"), mallinfo2().uordblks / 1024);
+            std::printf("  %d shots: %ld kB resident (%ld kB own, %ld kB shared), %zu kB heap\n", i + 1,
+                        bench::residentKb(), bench::statusKb("RssAnon"), bench::statusKb("RssShmem"),
+                        mallinfo2().uordblks / 1024);
     }
     const long after1000 = bench::residentKb();
     const long anonEnd = bench::statusKb("RssAnon");
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
                 after10, after1000, total, after1000 - after10);
     std::printf("own memory (anonymous): %ld kB after 10 shots, %ld kB at the end, growth %ld kB\n", anon10, anonEnd,
                 anonEnd - anon10);
-    std::printf("heap in use: %zu kB after 10 shots, %zu kB at the end, growth %ld kB\n", heap10 / 1024,
-                heapEnd / 1024, (long(heapEnd) - long(heap10)) / 1024);
+    std::printf("heap in use: %zu kB after 10 shots, %zu kB at the end, growth %ld kB\n", heap10 / 1024, heapEnd / 1024,
+                (long(heapEnd) - long(heap10)) / 1024);
     return 0;
 }

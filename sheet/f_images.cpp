@@ -18,8 +18,8 @@ namespace {
 
 // Slot geometry in panel client pixels: a 3 × 3 grid of small slots and two large ones below.
 constexpr Tstation kSlotTable[TFrm_Images::kSlotCount] = {
-    {10, 12, 150, 120},  {160, 12, 150, 120},  {310, 12, 150, 120}, {10, 132, 150, 120},
-    {160, 132, 150, 120}, {310, 132, 150, 120}, {10, 252, 150, 120}, {160, 252, 150, 120},
+    {10, 12, 150, 120},   {160, 12, 150, 120},  {310, 12, 150, 120},  {10, 132, 150, 120},
+    {160, 132, 150, 120}, {310, 132, 150, 120}, {10, 252, 150, 120},  {160, 252, 150, 120},
     {310, 252, 150, 120}, {10, 372, 225, 168},  {235, 372, 225, 168},
 };
 
@@ -84,8 +84,8 @@ TFrm_Images::TFrm_Images()
     connect(RzShapeButton1, &fw::ShapeButton::clicked, this, &TFrm_Images::RzShapeButton1Click);
 
     for (const LabelSpec& row : kLabels)
-        this->*row.member = fw::makeLabel(this, QString::fromLatin1(row.name), row.geometry,
-                                           QString::fromUtf8(row.caption));
+        this->*row.member =
+            fw::makeLabel(this, QString::fromLatin1(row.name), row.geometry, QString::fromUtf8(row.caption));
 
     Panel1 = fw::makeRule(this, QStringLiteral("Panel1"), QRect(488, 48, 1, 473));
     Panel2 = fw::makeRule(this, QStringLiteral("Panel2"), QRect(456, 360, 241, 1));
@@ -98,8 +98,8 @@ TFrm_Images::TFrm_Images()
 
     RzURLLabel2 = makeLink(this, QStringLiteral("RzURLLabel2"), QRect(584, 496, 119, 13),
                            QStringLiteral("hi@framebooth.example"));
-    RzURLLabel1 = makeLink(this, QStringLiteral("RzURLLabel1"), QRect(584, 520, 114, 13),
-                           QStringLiteral("framebooth.example"));
+    RzURLLabel1 =
+        makeLink(this, QStringLiteral("RzURLLabel1"), QRect(584, 520, 114, 13), QStringLiteral("framebooth.example"));
 
     Q_INIT_RESOURCE(sheetreport);
     QFile templ(QStringLiteral(":/sheet/sheetreport.json"));

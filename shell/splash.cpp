@@ -17,10 +17,8 @@ struct SplashImage
 };
 
 const SplashImage kImages[] = {
-    {"Image1", {0, 0, 241, 185}, "splash_photo.png", false},
-    {"Image2", {240, 0, 121, 90}, "splash_1.png", true},
-    {"Image3", {240, 90, 121, 90}, "splash_2.png", true},
-    {"Image4", {360, 0, 121, 90}, "splash_3.png", true},
+    {"Image1", {0, 0, 241, 185}, "splash_photo.png", false}, {"Image2", {240, 0, 121, 90}, "splash_1.png", true},
+    {"Image3", {240, 90, 121, 90}, "splash_2.png", true},    {"Image4", {360, 0, 121, 90}, "splash_3.png", true},
     {"Image5", {360, 90, 121, 90}, "splash_4.png", true},
 };
 

@@ -4,7 +4,9 @@
 
 namespace fw {
 
-Canvas::Canvas(QImage& image, std::function<void()> done) : m_image(image), m_done(std::move(done)) {}
+Canvas::Canvas(QImage& image, std::function<void()> done) : m_image(image), m_done(std::move(done))
+{
+}
 
 Canvas::~Canvas()
 {
@@ -15,8 +17,8 @@ Canvas::~Canvas()
 QFont Canvas::defaultFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(11);
     return font;
 }

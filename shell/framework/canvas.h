@@ -15,7 +15,11 @@ namespace fw {
 class Canvas
 {
 public:
-    enum class PenStyle { Solid, Dot };
+    enum class PenStyle
+    {
+        Solid,
+        Dot
+    };
 
     Canvas(QImage& image, std::function<void()> done);
     ~Canvas();

@@ -4,7 +4,9 @@
 
 namespace fw {
 
-Error::Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+Error::Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString())
+{
+}
 
 QString systemErrorText(int errnum)
 {

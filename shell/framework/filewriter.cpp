@@ -58,7 +58,9 @@ bool writeAll(int fd, const QByteArray& data)
 void writeFileReplacing(const QString& path, const QByteArray& data)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st
+    {
+    };
     const bool exists = ::stat(native.constData(), &st) == 0;
 
     if (exists && !S_ISREG(st.st_mode)) {
@@ -74,8 +76,8 @@ void writeFileReplacing(const QString& path, const QByteArray& data)
 
     // The new content goes to a hidden file in the same folder, so the final rename is atomic.
     const QFileInfo info(path);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                           QStringLiteral(".XXXXXX"));
+    QByteArray pattern =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0)
         throw Error(cannotCreateFileText(path, errno));
@@ -105,7 +107,9 @@ QByteArray readWholeFile(const QString& path)
     Fd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw Error(cannotOpenFileText(path, errno));
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
         throw Error(cannotOpenFileText(path, EISDIR));
     QByteArray data;

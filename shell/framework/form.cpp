@@ -65,7 +65,8 @@ protected:
             if (widget && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
                 // The modal window list changes around the show and hide events: look again once
                 // they have been handled.
-                QMetaObject::invokeMethod(qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
             }
         }
         return false;
@@ -79,8 +80,8 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHi
 {
     ModalWatcher::install();
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(11);
     setFont(font);
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -15,7 +15,9 @@ namespace {
 const QString kDragMime = QStringLiteral("application/x-framebooth-control");
 } // namespace
 
-ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
+{
+}
 
 void ImageControl::setPicture(const Picture& picture)
 {

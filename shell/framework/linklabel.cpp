@@ -33,8 +33,8 @@ void LinkLabel::applyColor()
 QUrl LinkLabel::urlForCaption(const QString& caption)
 {
     const QString text = caption.trimmed();
-    if (!text.contains(QStringLiteral("://")) && !text.startsWith(QStringLiteral("mailto:")) &&
-        text.contains(u'@') && !text.contains(u'/'))
+    if (!text.contains(QStringLiteral("://")) && !text.startsWith(QStringLiteral("mailto:")) && text.contains(u'@') &&
+        !text.contains(u'/'))
         return QUrl(QStringLiteral("mailto:") + text);
     return QUrl::fromUserInput(text);
 }

@@ -12,7 +12,9 @@ constexpr int kFileHeaderSize = 14;
 constexpr int kInfoHeaderSize = 40;
 } // namespace
 
-Picture::Picture(QImage image) : m_image(std::move(image)) {}
+Picture::Picture(QImage image) : m_image(std::move(image))
+{
+}
 
 Picture Picture::blank(int width, int height)
 {

@@ -14,7 +14,9 @@ std::optional<std::optional<QString>>& nextAnswer()
 }
 } // namespace
 
-SavePictureDialog::SavePictureDialog(QObject* parent) : QObject(parent) {}
+SavePictureDialog::SavePictureDialog(QObject* parent) : QObject(parent)
+{
+}
 
 void SavePictureDialog::setNextAnswer(std::optional<QString> fileName)
 {

@@ -7,14 +7,14 @@
 #include "sheet/f_images.h"
 #include "sheet/f_select.h"
 #include "shell/app/startup.h"
-#include "shell/programfolder.h"
 #include "shell/framework/application.h"
 #include "shell/framework/controls.h"
-#include "shell/framework/glyphbutton.h"
 #include "shell/framework/errorreport.h"
+#include "shell/framework/glyphbutton.h"
 #include "shell/framework/picture.h"
 #include "shell/framework/savepicturedialog.h"
 #include "shell/framework/shapebutton.h"
+#include "shell/programfolder.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -99,12 +99,12 @@ inline QString cannotOpen(int n)
 
 } // namespace fixture
 
-#define FIXTURE_MAIN(TestClass)                                                                                       \
-    int main(int argc, char** argv)                                                                                   \
-    {                                                                                                                 \
-        fw::Application app(argc, argv);                                                                              \
-        TestClass test;                                                                                               \
-        return QTest::qExec(&test, argc, argv);                                                                       \
+#define FIXTURE_MAIN(TestClass)                                                                                        \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        fw::Application app(argc, argv);                                                                               \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }
 
 #include "booth/f_getpic.h"

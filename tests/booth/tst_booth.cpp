@@ -1,7 +1,7 @@
 // The booth window as a person sees it: where its controls are, their hints and cursors, the
 // overlay over the preview area, clicks on picture buttons, the keyboard and the help button.
-#include "boothfixture.h"
 #include "../shell/xhelpers.h"
+#include "boothfixture.h"
 
 #include "shell/framework/glyphbutton.h"
 #include "shell/framework/imagecontrol.h"

@@ -47,8 +47,8 @@ void TestCatalogue::stepping_data()
         << fixture::range(1, 170) << 0 << "RLLLL" << QList<int>{175, 175, 173, 171, 170, 169}
         << QList<int>{175, 175, 173, 171, none, none} << QList<int>{-1, -1, -1, -1, 170, 169};
     QTest::newRow("1..171: the fallback reaches the catalogue silently")
-        << fixture::range(1, 171) << 0 << "LLL" << QList<int>{175, 173, 171, 170}
-        << QList<int>{175, 173, none, none} << QList<int>{-1, -1, 171, 170};
+        << fixture::range(1, 171) << 0 << "LLL" << QList<int>{175, 173, 171, 170} << QList<int>{175, 173, none, none}
+        << QList<int>{-1, -1, 171, 170};
     QTest::newRow("number 1 missing: 0, -1, -2 with an error each")
         << fixture::range(2, 176) << 2 << "LLL" << QList<int>{2, 0, -1, -2} << QList<int>{none, 0, -1, -2}
         << QList<int>{2, 2, 2, 2};
@@ -84,10 +84,16 @@ void TestCatalogue::stepping()
     };
 
     if (start == 0) {
-        QMetaObject::invokeMethod(frm_border, [] { frm_border->FormCreate(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            frm_border, [] { frm_border->FormCreate(); }, Qt::QueuedConnection);
     } else {
         QMetaObject::invokeMethod(
-            frm_border, [start] { frm_border->BorderIndex = start; frm_border->LoadBorder(); }, Qt::QueuedConnection);
+            frm_border,
+            [start] {
+                frm_border->BorderIndex = start;
+                frm_border->LoadBorder();
+            },
+            Qt::QueuedConnection);
     }
     QCoreApplication::processEvents();
     check(0);

@@ -85,8 +85,8 @@ void TestShot::liveCameraShot()
     fixture::press(Frm_main->bBtnstart);
     QVERIFY(Frm_main->CameraOn);
     QVERIFY(CaptureWnd);
-    QTRY_COMPARE_WITH_TIMEOUT(Frm_main->grab(QRect(25 + 120, 25 + 90, 1, 1)).toImage().pixel(0, 0), qRgb(0x33, 0x66, 0xcc),
-                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Frm_main->grab(QRect(25 + 120, 25 + 90, 1, 1)).toImage().pixel(0, 0),
+                              qRgb(0x33, 0x66, 0xcc), 5000);
     const QImage border = frm_border->Image_border->picture().image();
     fixture::shoot();
     const QImage result = Frm_main->image_getpic->picture().image();
@@ -130,10 +130,13 @@ void TestShot::twoShotsWithinTheTimerFillOneSlot()
 {
     const int slot = Frm_Images->CurrentSlot;
     // Both presses are handled before the 10 ms timer can tick.
-    QMetaObject::invokeMethod(Frm_main, [] {
-        Frm_main->btn_setpicClick();
-        Frm_main->btn_setpicClick();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        Frm_main,
+        [] {
+            Frm_main->btn_setpicClick();
+            Frm_main->btn_setpicClick();
+        },
+        Qt::QueuedConnection);
     QCoreApplication::processEvents();
     QTRY_VERIFY(!Frm_main->Timer1->enabled());
     QTest::qWait(50);
@@ -159,15 +162,24 @@ void TestShot::failingBorderStepStillCompletesTheShot()
 
 void TestShot::saving_data()
 {
-    QTest::addColumn<QString>("name");      // relative to a fresh folder, or absolute
-    QTest::addColumn<QString>("written");   // the file that must hold the bitmap ("" none)
-    QTest::addColumn<QString>("error");     // %1: the chosen path
-    QTest::newRow("bmp") << "shot.bmp" << "shot.bmp" << "";
-    QTest::newRow("no extension gets bmp") << "shot" << "shot.bmp" << "";
-    QTest::newRow("jpg name, still a bitmap") << "shot.jpg" << "shot.jpg" << "";
-    QTest::newRow("missing folder") << "nowhere/shot.bmp" << ""
+    QTest::addColumn<QString>("name");    // relative to a fresh folder, or absolute
+    QTest::addColumn<QString>("written"); // the file that must hold the bitmap ("" none)
+    QTest::addColumn<QString>("error");   // %1: the chosen path
+    QTest::newRow("bmp") << "shot.bmp"
+                         << "shot.bmp"
+                         << "";
+    QTest::newRow("no extension gets bmp") << "shot"
+                                           << "shot.bmp"
+                                           << "";
+    QTest::newRow("jpg name, still a bitmap") << "shot.jpg"
+                                              << "shot.jpg"
+                                              << "";
+    QTest::newRow("missing folder") << "nowhere/shot.bmp"
+                                    << ""
                                     << "Cannot create file \"%1\". No such file or directory.";
-    QTest::newRow("disk full") << "/dev/full" << "" << "Stream write error.";
+    QTest::newRow("disk full") << "/dev/full"
+                               << ""
+                               << "Stream write error.";
 }
 
 void TestShot::saving()

@@ -123,7 +123,8 @@ void TestPrint::emptySheetPrintsPlaceholders()
     const report::Page* page = Frm_Images->frxReport1.preparedPage();
     QVERIFY(page);
     for (int i = 0; i < TFrm_Images::kSlotCount; ++i) {
-        const auto* picture = dynamic_cast<const report::PictureObject*>(page->findObject(QStringLiteral("Picture%1").arg(i + 1)));
+        const auto* picture =
+            dynamic_cast<const report::PictureObject*>(page->findObject(QStringLiteral("Picture%1").arg(i + 1)));
         QVERIFY(picture);
         QCOMPARE(picture->picture(), Frm_Images->SlotImages[i]->picture().image());
         QCOMPARE(picture->picture().pixel(0, 0), qRgb(0, 255, 0)); // the placeholder's dotted outline

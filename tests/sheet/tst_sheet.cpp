@@ -117,12 +117,12 @@ void TestSheet::placeholders()
 
 void TestSheet::flows_data()
 {
-    QTest::addColumn<QString>("actions");     // S shot, P<n> pick slot n, B back button
+    QTest::addColumn<QString>("actions"); // S shot, P<n> pick slot n, B back button
     QTest::addColumn<int>("currentSlot");
     QTest::addColumn<QString>("counter");
     QTest::addColumn<bool>("panelShown");
     QTest::addColumn<QList<int>>("filledSlots");
-    QTest::addColumn<int>("markerSlot");      // the slot whose position the marker has
+    QTest::addColumn<int>("markerSlot"); // the slot whose position the marker has
     QTest::addColumn<QSize>("markerSize");
     QTest::addColumn<bool>("markerShown");
 
@@ -137,8 +137,8 @@ void TestSheet::flows_data()
         << ten + " S" << 10 << "第11 张" << true << all11 << 10 << QSize(150, 120) << false;
     QTest::newRow("more shots overwrite slot 11 and open it again")
         << ten + " S B S" << 10 << "第11 张" << true << all11 << 10 << QSize(150, 120) << false;
-    QTest::newRow("pick slot 4, then shoot") << "P3 S" << 4 << "第5 张" << true << QList<int>{3} << 4
-                                            << QSize(150, 120) << true;
+    QTest::newRow("pick slot 4, then shoot")
+        << "P3 S" << 4 << "第5 张" << true << QList<int>{3} << 4 << QSize(150, 120) << true;
     QTest::newRow("pick a large slot, then shoot")
         << "P9 S" << 10 << "第11 张" << true << QList<int>{9} << 10 << QSize(225, 168) << true;
     QTest::newRow("pick does not change the counter")

@@ -138,11 +138,17 @@ void TestControls::linkLabelOpensCaption_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("web address") << "www.framebooth.example" << "http" << "http://www.framebooth.example";
-    QTest::newRow("full address") << "https://framebooth.example/a b" << "https"
+    QTest::newRow("web address") << "www.framebooth.example"
+                                 << "http"
+                                 << "http://www.framebooth.example";
+    QTest::newRow("full address") << "https://framebooth.example/a b"
+                                  << "https"
                                   << "https://framebooth.example/a%20b";
-    QTest::newRow("e-mail") << "hello@framebooth.example" << "mailto" << "mailto:hello@framebooth.example";
-    QTest::newRow("shell characters stay text") << "www.x.example/;rm -rf ~" << "http"
+    QTest::newRow("e-mail") << "hello@framebooth.example"
+                            << "mailto"
+                            << "mailto:hello@framebooth.example";
+    QTest::newRow("shell characters stay text") << "www.x.example/;rm -rf ~"
+                                                << "http"
                                                 << "http://www.x.example/;rm%20-rf%20~";
 }
 
@@ -191,7 +197,7 @@ void TestControls::placeholderCanvas()
     QVERIFY(greenRight >= 55 && greenRight <= 65);
     QVERIFY(greenBottom >= 70 && greenBottom <= 80);
     QCOMPARE(QColor(image.pixel(75, 60)), QColor(Qt::white)); // white inside
-    int dark = 0; // the number, in window-text colour at (10, 10)
+    int dark = 0;                                             // the number, in window-text colour at (10, 10)
     for (int y = 10; y < 24; ++y)
         for (int x = 10; x < 20; ++x)
             dark += qGray(image.pixel(x, y)) < 100;
@@ -262,7 +268,7 @@ void TestControls::saveDialog()
     dialog.setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
     QCOMPARE(fw::SavePictureDialog::qtFilter(dialog.filter()), QStringLiteral("Bitmaps (*.bmp)"));
     fw::SavePictureDialog::setNextAnswer(answer == QLatin1String("<cancel>") ? std::nullopt
-                                                                            : std::optional<QString>(answer));
+                                                                             : std::optional<QString>(answer));
     QCOMPARE(dialog.execute(), confirmed);
     if (confirmed)
         QCOMPARE(dialog.fileName(), fileName);

@@ -74,7 +74,8 @@ void TestFiles::loadErrors_data()
         random[i] = static_cast<char>((i * 7919 + 13) % 251);
     const QByteArray valid = fw::Picture::encodeBitmap(sampleImage());
 
-    QTest::newRow("missing file") << QByteArray() << QStringLiteral("Cannot open file \"%1\". No such file or directory");
+    QTest::newRow("missing file") << QByteArray()
+                                  << QStringLiteral("Cannot open file \"%1\". No such file or directory");
     QTest::newRow("random bytes") << random << QStringLiteral("Bitmap image is not valid");
     QTest::newRow("truncated header") << valid.left(20) << QStringLiteral("Bitmap image is not valid");
     QTest::newRow("text file") << QByteArray("hello, world\n") << QStringLiteral("Bitmap image is not valid");
@@ -101,8 +102,8 @@ void TestFiles::saveErrors_data()
     QTest::addColumn<QString>("expected");
     const QString missingDir = m_dir.filePath(QStringLiteral("no such folder/shot.bmp"));
     const QString fileAsDir = m_dir.filePath(QStringLiteral("plain.txt/shot.bmp"));
-    QTest::newRow("folder missing") << missingDir
-                                    << QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(missingDir);
+    QTest::newRow("folder missing")
+        << missingDir << QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(missingDir);
     QTest::newRow("folder is a file") << fileAsDir
                                       << QStringLiteral("Cannot create file \"%1\". Not a directory").arg(fileAsDir);
     QTest::newRow("disk full") << QStringLiteral("/dev/full") << QStringLiteral("Stream write error");
@@ -137,7 +138,7 @@ void TestFiles::failedSaveKeepsExistingFile()
     const QString path = m_dir.filePath(QStringLiteral("existing.bmp"));
     writeBytes(path, "precious");
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = 4096;
@@ -172,13 +173,20 @@ void TestFiles::fullStopRule_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Resource not found" << "Resource not found.";
-    QTest::newRow("digit") << "Error 42" << "Error 42.";
-    QTest::newRow("already a full stop") << "Stream write error." << "Stream write error.";
-    QTest::newRow("closing quote sorts before") << "Cannot open \"x\"" << "Cannot open \"x\"";
-    QTest::newRow("bracket sorts before") << "failed (2)" << "failed (2)";
-    QTest::newRow("Chinese") << "打开失败" << "打开失败.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Resource not found"
+                            << "Resource not found.";
+    QTest::newRow("digit") << "Error 42"
+                           << "Error 42.";
+    QTest::newRow("already a full stop") << "Stream write error."
+                                         << "Stream write error.";
+    QTest::newRow("closing quote sorts before") << "Cannot open \"x\""
+                                                << "Cannot open \"x\"";
+    QTest::newRow("bracket sorts before") << "failed (2)"
+                                          << "failed (2)";
+    QTest::newRow("Chinese") << "打开失败"
+                             << "打开失败.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFiles::fullStopRule()
@@ -192,10 +200,14 @@ void TestFiles::captionRule_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("plain") << "framebooth" << "framebooth";
-    QTest::newRow("capitals") << "FRAMEBOOTH.EXE" << "Framebooth";
-    QTest::newRow("mixed with dots") << "PhotoBooth.v2.bin" << "Photobooth";
-    QTest::newRow("one letter") << "X.exe" << "X";
+    QTest::newRow("plain") << "framebooth"
+                           << "framebooth";
+    QTest::newRow("capitals") << "FRAMEBOOTH.EXE"
+                              << "Framebooth";
+    QTest::newRow("mixed with dots") << "PhotoBooth.v2.bin"
+                                     << "Photobooth";
+    QTest::newRow("one letter") << "X.exe"
+                                << "X";
 }
 
 void TestFiles::captionRule()

@@ -175,7 +175,6 @@ void TestForms::closeRequests()
     refusing.show();
     QVERIFY(!refusing.close());
     QVERIFY(refusing.isVisible());
-
 }
 
 void TestForms::colourKeyPassesClicksThroughWhite()

@@ -91,9 +91,11 @@ void TestStartup::windowTable()
     QFETCH(bool, onTop);
     QFETCH(bool, colourKey);
     QFETCH(bool, visible);
-    const std::map<QString, fw::Form*> windows = {{"Frm_main", Frm_main},     {"frm_border", frm_border},
-                                                 {"frm_getpic", Frm_main->Compositor},
-                                                 {"Frm_Images", Frm_Images}, {"frm_select", frm_select}};
+    const std::map<QString, fw::Form*> windows = {{"Frm_main", Frm_main},
+                                                  {"frm_border", frm_border},
+                                                  {"frm_getpic", Frm_main->Compositor},
+                                                  {"Frm_Images", Frm_Images},
+                                                  {"frm_select", frm_select}};
     fw::Form* form = windows.at(name);
     QCOMPARE(form->objectName(), name);
     if (visible)
