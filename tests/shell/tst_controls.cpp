@@ -251,9 +251,9 @@ void TestControls::saveDialog_data()
     QTest::addColumn<QString>("answer"); // "<cancel>" cancels
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("name without extension") << "/tmp/shot" << true << "/tmp/shot.bmp";
-    QTest::newRow("other extension kept") << "/tmp/shot.jpg" << true << "/tmp/shot.jpg";
-    QTest::newRow("bmp") << "/tmp/shot.bmp" << true << "/tmp/shot.bmp";
+    QTest::newRow("name without extension") << "photos/shot" << true << "photos/shot.bmp";
+    QTest::newRow("other extension kept") << "photos/shot.jpg" << true << "photos/shot.jpg";
+    QTest::newRow("bmp") << "photos/shot.bmp" << true << "photos/shot.bmp";
     QTest::newRow("cancelled") << "<cancel>" << false << "";
     QTest::newRow("existing file without extension") << "/dev/null" << true << "/dev/null";
 }
