@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class TestBooth : public QObject
@@ -26,6 +27,7 @@ private slots:
     void pictureButtonClicks();
     void keyboardReachesOnlyGlyphButtons();
     void helpButton();
+    void closeButtonPlaysItsCueAndEndsTheProgram(); // last: the booth is gone afterwards
 };
 
 void TestBooth::initTestCase()
@@ -184,6 +186,20 @@ void TestBooth::helpButton()
 
     QDir::setCurrent(before);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+void TestBooth::closeButtonPlaysItsCueAndEndsTheProgram()
+{
+    Frm_Images->show();
+    QTimer::singleShot(100, Frm_main, [] { fixture::press(Frm_main->BBtnclose); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    QCOMPARE(fw::Application::instance()->run(), 0);
+    QCOMPARE(Frm_main->SoundPath, ProgramFolder() + QStringLiteral("sound/clickerx.wav"));
+    QVERIFY(!Frm_main->isVisible());
+    QVERIFY(!Frm_main->Compositor);
 }
 
 FIXTURE_MAIN(TestBooth)

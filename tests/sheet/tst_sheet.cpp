@@ -6,6 +6,7 @@
 #include "shell/framework/controls.h"
 #include "shell/framework/glyphbutton.h"
 #include "shell/framework/imagecontrol.h"
+#include "shell/framework/linklabel.h"
 
 #include <QDrag>
 #include <QLabel>
@@ -62,6 +63,8 @@ class TestSheet : public QObject
 private slots:
     void initTestCase();
     void init();
+    void panelControls_data();
+    void panelControls();
     void placeholders();
     void flows_data();
     void flows();
@@ -92,6 +95,48 @@ void TestSheet::init()
     frm_select->hide();
     frm_select->setBounds(0, 0, 150, 120);
     Frm_Images->hide();
+}
+
+void TestSheet::panelControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text"); // caption of a label, hint of a picture button
+    QTest::newRow("Image_back") << "Image_back" << QRect(0, 0, 754, 576) << "";
+    QTest::newRow("btn_setpic") << "btn_setpic" << QRect(504, 72, 105, 121) << "打印保存";
+    QTest::newRow("RzShapeButton1") << "RzShapeButton1" << QRect(504, 200, 105, 113) << "返回拍面版照";
+    QTest::newRow("Label5") << "Label5" << QRect(624, 120, 97, 13) << "打印保存";
+    QTest::newRow("Label6") << "Label6" << QRect(624, 240, 97, 13) << "返回继续";
+    QTest::newRow("Panel1") << "Panel1" << QRect(488, 48, 1, 473) << "";
+    QTest::newRow("Panel2") << "Panel2" << QRect(456, 360, 241, 1) << "";
+    QTest::newRow("Image1") << "Image1" << QRect(512, 360, 153, 89) << "";
+    QTest::newRow("Label1") << "Label1" << QRect(520, 448, 89, 13) << "Version:        1.0";
+    QTest::newRow("Label4") << "Label4" << QRect(520, 472, 129, 13) << "Author:         Framebooth";
+    QTest::newRow("Label2") << "Label2" << QRect(520, 496, 49, 13) << "Email:";
+    QTest::newRow("RzURLLabel2") << "RzURLLabel2" << QRect(584, 496, 119, 13) << "hi@framebooth.example";
+    QTest::newRow("Label3") << "Label3" << QRect(520, 520, 42, 13) << "Website:";
+    QTest::newRow("RzURLLabel1") << "RzURLLabel1" << QRect(584, 520, 114, 13) << "framebooth.example";
+}
+
+void TestSheet::panelControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    auto* control = Frm_Images->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    if (auto* button = qobject_cast<fw::ShapeButton*>(control)) {
+        QCOMPARE(button->hint(), text);
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+    }
+    if (auto* link = qobject_cast<fw::LinkLabel*>(control))
+        QCOMPARE(link->palette().color(QPalette::Window), QColor(0xFF, 0xFB, 0xF0));
+    // The slots were created after the fixed controls, so they lie above the background.
+    QVERIFY(Frm_Images->children().indexOf(Frm_Images->SlotImages[0]) >
+            Frm_Images->children().indexOf(Frm_Images->Image_back));
 }
 
 void TestSheet::placeholders()
