@@ -155,8 +155,11 @@ void TFrm_main::FormCreate()
 void TFrm_main::showEvent(QShowEvent* event)
 {
     fw::Form::showEvent(event);
-    Btnshow->setFocus();
     Image_peopleClick();
+    // Showing the overlay activated it; the booth is the window a guest starts in, with the focus
+    // on the photo sheet button.
+    activateWindow();
+    Btnshow->setFocus();
 }
 
 void TFrm_main::closeEvent(QCloseEvent* event)

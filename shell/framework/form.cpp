@@ -157,6 +157,7 @@ void Form::showEvent(QShowEvent* event)
     // Showing a hidden window activates it and brings it to the front of its level.
     raise();
     activateWindow();
+    m_activationRequested = true;
     if (m_stayOnTop && g_dropped && !modalWindowOpen())
         updateStacking();
     flushWindowSystem();
@@ -164,7 +165,25 @@ void Form::showEvent(QShowEvent* event)
 
 void Form::hideEvent(QHideEvent* event)
 {
+    // Activation reaches the window system later than the request: a window asked to become
+    // active counts as active until the answer comes. With no active window at all, the program
+    // has lost the focus to a window that went away.
+    const bool wasActive = isActiveWindow() || m_activationRequested || !QApplication::activeWindow();
+    m_activationRequested = false;
     QWidget::hideEvent(event);
+    // The window system gives the focus to nobody when the active window goes: hand it back to
+    // the main form, so the keyboard keeps working after a window closes.
+    if (wasActive && !m_mainForm) {
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            for (QWidget* w : app->topLevelWidgets()) {
+                auto* form = qobject_cast<Form*>(w);
+                if (form && form->isMainForm() && form->isVisible()) {
+                    form->activateWindow();
+                    break;
+                }
+            }
+        }
+    }
 }
 
 void Form::closeEvent(QCloseEvent* event)
@@ -196,6 +215,10 @@ void Form::resizeEvent(QResizeEvent* event)
 bool Form::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        m_activationRequested = false;
+        break;
     case QEvent::WindowBlocked:
     case QEvent::WindowUnblocked:
         // A modal window opened or closed.

@@ -66,6 +66,7 @@ private:
     bool m_colorKey = false;
     bool m_mainForm = false;
     bool m_renderingKey = false;
+    bool m_activationRequested = false;
 };
 
 } // namespace fw

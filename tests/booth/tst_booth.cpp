@@ -151,17 +151,25 @@ void TestBooth::pictureButtonClicks()
 
 void TestBooth::keyboardReachesOnlyGlyphButtons()
 {
-    Frm_main->activateWindow();
-    Frm_main->Btnshow->setFocus();
-    QTRY_VERIFY(Frm_main->Btnshow->hasFocus());
     for (auto* w : Frm_main->findChildren<QWidget*>()) {
         if (w->focusPolicy() != Qt::NoFocus)
             QVERIFY2(qobject_cast<fw::GlyphButton*>(w), qPrintable(w->objectName()));
     }
     // Space presses the focused glyph button: at start it opens the photo sheet panel.
-    QTest::keyClick(Frm_main->Btnshow, Qt::Key_Space);
+    QTRY_COMPARE(QApplication::activeWindow(), Frm_main);
+    QVERIFY(Frm_main->Btnshow->hasFocus());
+    xtest::key(QStringLiteral("space"));
     QTRY_VERIFY(Frm_Images->isVisible());
     Frm_Images->hide();
+
+    // After a shot the compositor has come and gone: the keyboard still reaches the booth.
+    fixture::shoot();
+    QTRY_COMPARE(QApplication::activeWindow(), Frm_main);
+    Frm_main->Btnshow->setFocus();
+    xtest::key(QStringLiteral("Return"));
+    QTRY_VERIFY(Frm_Images->isVisible());
+    Frm_Images->hide();
+    QTRY_COMPARE(QApplication::activeWindow(), Frm_main);
 }
 
 void TestBooth::helpButton()

@@ -34,6 +34,14 @@ inline void click(int x, int y)
     QTest::qWait(150);
 }
 
+// A real key press through the X server, to whichever window has the focus (xdotool key names).
+inline void key(const QString& name)
+{
+    flush();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+    QTest::qWait(150);
+}
+
 // Position of the window in the X stacking order among the root's children (higher is in front);
 // -1 when not found.
 inline int stackIndex(const QWidget* widget)
