@@ -30,19 +30,22 @@ fw::GstPtr<GstElement> makeElement(const char* factory)
     return fw::GstPtr<GstElement>::adopt(gst_element_factory_make(factory, nullptr));
 }
 
-// The first of kCaptureFormats that the opened source offers; empty when it offers none of them.
-fw::GstPtr<GstCaps> chooseCaptureFormat(GstElement* source)
+// The index of the first of kCaptureFormats, from `first` on, that the opened source offers; -1
+// when it offers none of them.
+int chooseCaptureFormat(GstElement* source, int first)
 {
     const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(source, "src"));
     if (!pad)
-        return {};
-    const auto offered = fw::GstPtr<GstCaps>::adopt(gst_pad_query_caps(pad.get(), nullptr));
-    for (const char* format : kCaptureFormats) {
-        auto caps = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(format));
-        if (gst_caps_can_intersect(caps.get(), offered.get()))
-            return caps;
+        return -1;
+    for (int i = first; i < int(std::size(kCaptureFormats)); ++i) {
+        const auto caps = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(kCaptureFormats[i]));
+        // Asking with the format as filter lets elements that translate formats answer for what
+        // their upstream can give.
+        const auto offered = fw::GstPtr<GstCaps>::adopt(gst_pad_query_caps(pad.get(), caps.get()));
+        if (offered && !gst_caps_is_empty(offered.get()))
+            return i;
     }
-    return {};
+    return -1;
 }
 
 void unmapFrame(void* frame)
@@ -82,9 +85,10 @@ bool PreviewPipeline::open()
 
 bool PreviewPipeline::build()
 {
-    const auto format = chooseCaptureFormat(m_source.get());
-    if (!format)
+    m_format = chooseCaptureFormat(m_source.get(), m_format);
+    if (m_format < 0)
         return false;
+    const auto format = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(kCaptureFormats[m_format]));
     const bool jpeg = gst_structure_has_name(gst_caps_get_structure(format.get(), 0), "image/jpeg");
 
     m_pipeline = fw::GstPtr<GstElement>::adopt(gst_pipeline_new("capture-preview"));
@@ -197,8 +201,10 @@ void PreviewPipeline::deliverFrame()
         m_latestFrame = QImage();
         m_deliveryPending = false;
     }
-    if (!frame.isNull())
+    if (!frame.isNull()) {
+        m_gotFrame = true;
         emit frameReady(frame);
+    }
 }
 
 void PreviewPipeline::handleMessage(GstMessage* message)
@@ -206,8 +212,29 @@ void PreviewPipeline::handleMessage(GstMessage* message)
     const GstMessageType type = GST_MESSAGE_TYPE(message);
     if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_EOS)
         return;
+    // A camera can claim a format it then fails to deliver: before the first frame, an error moves
+    // on to the next format it offers. The chain is rebuilt outside this bus callback.
+    if (type == GST_MESSAGE_ERROR && !m_gotFrame && m_running && m_format + 1 < int(std::size(kCaptureFormats))) {
+        QMetaObject::invokeMethod(this, &PreviewPipeline::retryWithNextFormat, Qt::QueuedConnection);
+        return;
+    }
     // An unplugged camera ends here: no report, the surface keeps the picture it has.
     stop();
+}
+
+void PreviewPipeline::retryWithNextFormat()
+{
+    if (!m_running)
+        return;
+    stop();
+    m_watch.reset();
+    if (m_pipeline)
+        gst_bin_remove(GST_BIN(m_pipeline.get()), m_source.get()); // the source stays ours
+    m_pipeline.reset();
+    m_rate = nullptr;
+    ++m_format;
+    if (open())
+        start();
 }
 
 } // namespace capture

@@ -23,7 +23,7 @@ namespace capture {
 // Frames reach the Qt thread by a queued call, newest first: the streaming thread keeps only the
 // latest frame and posts one call at a time, so a slow Qt thread skips frames instead of queueing
 // them. Bus messages are handled on the Qt thread; an error or the end of the stream stops the
-// pipeline quietly.
+// pipeline quietly, except that an error before the first frame tries the next capture format.
 class PreviewPipeline : public QObject
 {
     Q_OBJECT
@@ -48,6 +48,7 @@ signals:
 
 private:
     bool build();
+    void retryWithNextFormat();
     static GstFlowReturn onNewSample(GstAppSink* sink, gpointer self);
     void takeSample(GstAppSink* sink);
     void deliverFrame();
@@ -60,6 +61,8 @@ private:
     GstElement* m_rate = nullptr; // held by m_pipeline
     std::unique_ptr<fw::GstBusWatch> m_watch;
     bool m_running = false;
+    int m_format = 0;        // index of the capture format in use, best first
+    bool m_gotFrame = false; // a frame has reached the Qt thread
 
     QMutex m_frameMutex;
     QImage m_latestFrame;     // guarded by m_frameMutex

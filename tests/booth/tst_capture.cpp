@@ -38,21 +38,20 @@ bool isAllBlack(const QImage& image)
     return true;
 }
 
-bool near(QRgb actual, QRgb expected)
+bool near(QRgb actual, QRgb expected, int tolerance = 24)
 {
-    constexpr int tolerance = 24;
     return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
            std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
            std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
 }
 
 // The seven colour bars across the top of videotestsrc's SMPTE pattern.
-bool showsSmpteBars(const QImage& image)
+bool showsSmpteBars(const QImage& image, int tolerance = 24)
 {
     const QRgb bars[] = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(0, 255, 0),
                          qRgb(255, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 0, 255)};
     for (int i = 0; i < 7; ++i) {
-        if (!near(image.pixel((2 * i + 1) * image.width() / 14, image.height() / 4), bars[i]))
+        if (!near(image.pixel((2 * i + 1) * image.width() / 14, image.height() / 4), bars[i], tolerance))
             return false;
     }
     return true;
@@ -69,6 +68,8 @@ private slots:
     void cleanup();
 
     void previewAppearsInParentReadBack();
+    void camerasOfEveryKindGiveThePreview_data();
+    void camerasOfEveryKindGiveThePreview();
     void disconnectStopsFramesAndKeepsTheLast();
     void noPictureLeavesTheSurfaceBlack_data();
     void noPictureLeavesTheSurfaceBlack();
@@ -118,6 +119,37 @@ void TestCapture::previewAppearsInParentReadBack()
     QCOMPARE(surface->receivedMessages(), kStartMessages);
     QVERIFY(surface->isPreviewing());
     QTRY_VERIFY(showsSmpteBars(readBack()));
+    QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
+}
+
+void TestCapture::camerasOfEveryKindGiveThePreview_data()
+{
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<int>("tolerance"); // JPEG compression moves the colours a little
+    QTest::newRow("only a high resolution")
+        << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=1920,height=1080,framerate=30/1" << 24;
+    // This source claims small MJPEG frames it cannot give: the preview moves on to what it has.
+    QTest::newRow("only MJPEG, large") << "videotestsrc is-live=true pattern=smpte ! "
+                                          "video/x-raw,width=1280,height=720,framerate=30/1 ! jpegenc"
+                                       << 48;
+    QTest::newRow("only MJPEG, modest") << "videotestsrc is-live=true pattern=smpte ! "
+                                           "video/x-raw,width=640,height=480,framerate=30/1 ! jpegenc"
+                                        << 48;
+    QTest::newRow("a small picture") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=160,height=120"
+                                     << 24;
+    QTest::newRow("another pixel format") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,format=YUY2" << 24;
+}
+
+void TestCapture::camerasOfEveryKindGiveThePreview()
+{
+    QFETCH(QString, camera);
+    QFETCH(int, tolerance);
+    capture::setSourceDescription(camera);
+    CaptureSurface* surface = createSurface();
+    sendStartMessages(surface);
+    QVERIFY(surface->isPreviewing());
+    // Scaled to the surface: the colour bars across the whole preview area.
+    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack(), tolerance), 5000);
     QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
 }
 
