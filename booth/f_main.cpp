@@ -166,6 +166,8 @@ void TFrm_main::closeEvent(QCloseEvent* event)
 {
     fw::Form::closeEvent(event);
     if (event->isAccepted()) {
+        // A shot still waiting for its tick ends with the window: the compositor goes now.
+        Timer1->setEnabled(false);
         Compositor = nullptr;
         m_compositor.reset();
     }

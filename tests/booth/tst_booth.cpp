@@ -199,7 +199,11 @@ void TestBooth::helpButton()
 void TestBooth::closeButtonPlaysItsCueAndEndsTheProgram()
 {
     Frm_Images->show();
-    QTimer::singleShot(100, Frm_main, [] { fixture::press(Frm_main->BBtnclose); });
+    // A shot is pressed just before: its 10 ms tick must not outlive the booth's compositor.
+    QTimer::singleShot(100, Frm_main, [] {
+        Frm_main->btn_setpicClick();
+        fixture::press(Frm_main->BBtnclose);
+    });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
@@ -208,6 +212,8 @@ void TestBooth::closeButtonPlaysItsCueAndEndsTheProgram()
     QCOMPARE(Frm_main->SoundPath, ProgramFolder() + QStringLiteral("sound/clickerx.wav"));
     QVERIFY(!Frm_main->isVisible());
     QVERIFY(!Frm_main->Compositor);
+    QVERIFY(!Frm_main->Timer1->enabled());
+    QTest::qWait(50);
 }
 
 FIXTURE_MAIN(TestBooth)
