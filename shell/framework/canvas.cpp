@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace fw {
 
 Canvas::Canvas(QImage& image, std::function<void()> done) : m_image(image), m_done(std::move(done))
@@ -38,24 +40,27 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2)
         painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), m_brushColor);
     }
     // A dotted pen sets every other pixel along the outline, counted around the rectangle, so the
-    // dots stay crisp at any size.
+    // dots stay crisp at any size. A wider pen adds outlines inside the first.
     const QRgb pen = m_penColor.rgb();
-    int step = 0;
-    auto dot = [&](int x, int y) {
-        for (int w = 0; w < m_penWidth; ++w) {
+    for (int inset = 0; inset < std::max(1, m_penWidth); ++inset) {
+        const int left = x1 + inset, top = y1 + inset, right = x2 - 1 - inset, bottom = y2 - 1 - inset;
+        if (right < left || bottom < top)
+            break;
+        int step = 0;
+        auto dot = [&](int x, int y) {
             if (m_penStyle == PenStyle::Solid || step % 2 == 0)
                 plot(x, y, pen);
-        }
-        ++step;
-    };
-    for (int x = x1; x < x2 - 1; ++x)
-        dot(x, y1);
-    for (int y = y1; y < y2 - 1; ++y)
-        dot(x2 - 1, y);
-    for (int x = x2 - 1; x > x1; --x)
-        dot(x, y2 - 1);
-    for (int y = y2 - 1; y > y1; --y)
-        dot(x1, y);
+            ++step;
+        };
+        for (int x = left; x < right; ++x)
+            dot(x, top);
+        for (int y = top; y < bottom; ++y)
+            dot(right, y);
+        for (int x = right; x > left; --x)
+            dot(x, bottom);
+        for (int y = bottom; y > top; --y)
+            dot(left, y);
+    }
 }
 
 void Canvas::textOut(int x, int y, const QString& text)
