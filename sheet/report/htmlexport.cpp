@@ -1,5 +1,7 @@
 #include "sheet/report/htmlexport.h"
 
+#include "sheet/report/units.h"
+
 #include "sheet/report/memoobject.h"
 #include "sheet/report/page.h"
 #include "sheet/report/pictureobject.h"
@@ -7,24 +9,13 @@
 
 #include <QBuffer>
 
-#include <cstdio>
-
 namespace report {
 
 namespace {
 
 QByteArray px(long double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4Lf", value);
-    QByteArray result(text);
-    while (result.endsWith('0'))
-        result.chop(1);
-    if (result.endsWith('.'))
-        result.chop(1);
-    if (result == "-0")
-        result = "0";
-    return result + "px";
+    return decimalText(value, 4) + "px";
 }
 
 QByteArray cssColor(const QColor& color)

@@ -1,7 +1,8 @@
 #include "sheet/report/pdfwriter.h"
 
+#include "sheet/report/units.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace report {
 
@@ -57,16 +58,7 @@ QByteArray PdfWriter::finish(int catalog, int info)
 
 QByteArray PdfWriter::number(long double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6Lf", value);
-    QByteArray result(text);
-    while (result.endsWith('0'))
-        result.chop(1);
-    if (result.endsWith('.'))
-        result.chop(1);
-    if (result == "-0" || result.isEmpty())
-        result = "0";
-    return result;
+    return decimalText(value, 6);
 }
 
 QByteArray PdfWriter::literal(const QByteArray& bytes)

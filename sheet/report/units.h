@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace report {
 
 // Report units are screen pixels at 96 per inch. Geometry is kept in long double because callers
@@ -28,5 +30,9 @@ constexpr long double unitsToTwips(long double units)
 {
     return units * kTwipsPerInch / kUnitsPerInch;
 }
+
+// `value` written with at most `decimals` decimals and no trailing zeros ("12.5", "-3", "0"), the
+// way the PDF and HTML exports write their numbers.
+QByteArray decimalText(long double value, int decimals);
 
 } // namespace report

@@ -3,22 +3,12 @@
 #include "boothfixture.h"
 
 #include "booth/capture/capture.h"
+#include "capturemessages.h"
 
 #include <QPointer>
 #include <QtTest>
 
 namespace {
-
-const QList<CapMessage> kStartMessages = {
-    {WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0},
-    {WM_CAP_SET_CALLBACK_ERRORA, 0, 0},
-    {WM_CAP_SET_CALLBACK_STATUSA, 0, 0},
-    {WM_CAP_DRIVER_CONNECT, 0, 0},
-    {WM_CAP_SET_SCALE, 1, 0},
-    {WM_CAP_SET_PREVIEWRATE, 66, 0},
-    {WM_CAP_SET_OVERLAY, 1, 0},
-    {WM_CAP_SET_PREVIEW, 1, 0},
-};
 
 const QString kTestSource = QStringLiteral("videotestsrc is-live=true pattern=solid-color foreground-color=0xff20a040");
 

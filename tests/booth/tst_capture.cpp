@@ -1,5 +1,6 @@
 // The capture surface and its messages, with a synthetic camera in place of a device.
 #include "booth/capture/capture.h"
+#include "capturemessages.h"
 
 #include <QWidget>
 #include <QtTest>
@@ -8,18 +9,6 @@ namespace {
 
 const QRect kPreviewRect(25, 25, 240, 180);
 const QString kSmpte = QStringLiteral("videotestsrc is-live=true pattern=smpte");
-
-// The booth's start sequence, in its order and with its values.
-const QList<CapMessage> kStartMessages = {
-    {WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0},
-    {WM_CAP_SET_CALLBACK_ERRORA, 0, 0},
-    {WM_CAP_SET_CALLBACK_STATUSA, 0, 0},
-    {WM_CAP_DRIVER_CONNECT, 0, 0},
-    {WM_CAP_SET_SCALE, 1, 0},
-    {WM_CAP_SET_PREVIEWRATE, 66, 0},
-    {WM_CAP_SET_OVERLAY, 1, 0},
-    {WM_CAP_SET_PREVIEW, 1, 0},
-};
 
 void sendStartMessages(CaptureSurface* surface)
 {
