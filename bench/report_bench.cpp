@@ -5,11 +5,10 @@
 #include "sheet/report/pictureobject.h"
 #include "sheet/report/previewwindow.h"
 #include "sheet/report/report.h"
+#include "tst_reportfixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -37,39 +36,15 @@ QImage shot(quint32 seed)
     return image;
 }
 
-QImage placeholder(int number, const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(0, 0xFF, 0), 1, Qt::DotLine));
-    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
-    painter.setPen(Qt::black);
-    painter.drawText(10, 20, QString::number(number));
-    return image;
-}
-
-// The sheet with six shots and five placeholders at their page places.
+// The sheet of the tests, with camera-like shots in place of their flat colours, so that the
+// exports compress pictures the way real photos compress.
 void loadSheet(report::Report& report)
 {
-    QFile stored(QStringLiteral(":/sheet/sheetreport.json"));
-    if (!stored.open(QIODevice::ReadOnly))
-        qFatal("the stored sheet template is missing");
-    report.loadTemplate(stored.readAll());
-    struct Place
-    {
-        long double left, top, width, height;
-    };
-    const Place places[11] = {{19, 20.2L, 135, 108},        {154, 20.2L, 135, 108},          {289, 20.2L, 135, 108},
-                              {19, 122.2L, 135, 108},       {154, 122.2L, 135, 108},         {289, 122.2L, 135, 108},
-                              {19, 224.2L, 135, 108},       {154, 224.2L, 135, 108},         {289, 224.2L, 135, 108},
-                              {19, 326.2L, 202.5L, 151.2L}, {221.5L, 326.2L, 202.5L, 151.2L}};
-    for (int i = 0; i < 11; ++i) {
-        auto* picture = report.findObject<report::PictureObject>(QStringLiteral("picture%1").arg(i + 1));
-        const Place& p = places[i];
-        picture->setGeometry(p.left, p.top, p.width, p.height);
-        const QSize slotSize = i < 9 ? QSize(150, 120) : QSize(225, 168);
-        picture->setPicture(i % 2 == 0 ? shot(quint32(i)) : placeholder(i + 1, slotSize));
+    sheetfixture::loadSheet(report);
+    quint32 seed = 0;
+    for (const sheetfixture::Slot& slot : sheetfixture::sheetSlots()) {
+        if (slot.shotColour.isValid())
+            report.findObject<report::PictureObject>(QLatin1String(slot.object))->setPicture(shot(seed++));
     }
 }
 
