@@ -101,31 +101,4 @@ void writeFileReplacing(const QString& path, const QByteArray& data)
     }
 }
 
-QByteArray readWholeFile(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    Fd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw Error(cannotOpenFileText(path, errno));
-    struct stat st
-    {
-    };
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw Error(cannotOpenFileText(path, EISDIR));
-    QByteArray data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Error(cannotOpenFileText(path, errno));
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, n);
-    }
-    return data;
-}
-
 } // namespace fw

@@ -11,7 +11,4 @@ namespace fw {
 // Throws fw::Error with "Cannot create file ..." or "Stream write error".
 void writeFileReplacing(const QString& path, const QByteArray& data);
 
-// Reads a whole file; throws fw::Error with "Cannot open file ..." when it cannot be opened or read.
-QByteArray readWholeFile(const QString& path);
-
 } // namespace fw

@@ -1,6 +1,7 @@
 #include "shell/framework/picture.h"
 
 #include "shell/framework/error.h"
+#include "shell/framework/filereader.h"
 #include "shell/framework/filewriter.h"
 
 #include <QtEndian>
@@ -89,7 +90,7 @@ QByteArray Picture::encodeBitmap(const QImage& source)
 
 void Picture::loadFromFile(const QString& path)
 {
-    const QByteArray data = readWholeFile(path);
+    const QByteArray data = readRegularFile(path, kMaxBitmapFileBytes);
     std::optional<QImage> image = decodeBitmap(data);
     if (!image)
         throw Error(QString::fromLatin1(kBitmapNotValid));
