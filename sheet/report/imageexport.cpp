@@ -5,6 +5,7 @@
 #include "sheet/report/savefile.h"
 #include "sheet/report/units.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -16,18 +17,18 @@ namespace {
 
 bool exportPicture(const Page& page, const QString& path, const QByteArray& format, int quality, QString* errorText)
 {
-    const QImage picture = renderPage(page);
-    return saveFile(
-        path,
-        [&](QIODevice& device, QString& cause) {
-            QImageWriter writer(&device, format);
-            writer.setQuality(quality);
-            if (writer.write(picture))
-                return true;
-            cause = writer.errorString();
-            return false;
-        },
-        errorText);
+    // Encoded in memory first, so that the file writer sees every byte and its failures.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(renderPage(page))) {
+        if (errorText)
+            *errorText = writer.errorString();
+        return false;
+    }
+    return saveFile(path, encoded, errorText);
 }
 
 } // namespace

@@ -8,3 +8,4 @@ target_link_libraries(tst_report_fixture PUBLIC fb_report Qt6::Test)
 
 fb_add_test(tst_report SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_report.cpp LIBS tst_report_fixture)
 fb_add_test(tst_report_export SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_report_export.cpp LIBS tst_report_fixture)
+fb_add_test(tst_writetargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_writetargets.cpp LIBS tst_report_fixture)
