@@ -1,8 +1,11 @@
 #pragma once
 
+#include "shell/framework/error.h"
+
 #include <QMessageBox>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace fw {
@@ -13,6 +16,20 @@ class ErrorReport
 {
 public:
     static void showException(const QString& text);
+
+    // Runs an event handler and shows an exception that leaves it. Controls call their handlers
+    // through this, so that an exception never unwinds through Qt's own frames: Qt is built
+    // without exception support there and would leak the events and state those frames hold.
+    template <typename Handler> static void run(Handler&& handler) noexcept
+    {
+        try {
+            handler();
+        } catch (const Error& e) {
+            showException(e.message());
+        } catch (const std::exception& e) {
+            showException(QString::fromUtf8(e.what()));
+        }
+    }
 
     // Adds a full stop when the text's last character sorts after "." (letters and digits do).
     static QString withFullStop(const QString& text);

@@ -1,5 +1,6 @@
 #include "shell/framework/imagecontrol.h"
 
+#include "shell/framework/errorreport.h"
 #include "shell/framework/form.h"
 
 #include <QDrag>
@@ -102,7 +103,7 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event)
     const bool wasPressed = m_pressed;
     m_pressed = false;
     if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint()))
-        emit clicked();
+        ErrorReport::run([this] { emit clicked(); });
 }
 
 void ImageControl::dragEnterEvent(QDragEnterEvent* event)
@@ -130,7 +131,7 @@ void ImageControl::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::MoveAction);
     event->accept();
     if (m_dropHandler)
-        m_dropHandler(event->source());
+        ErrorReport::run([&] { m_dropHandler(event->source()); });
 }
 
 bool ImageControl::event(QEvent* event)

@@ -1,5 +1,7 @@
 #include "shell/framework/shapebutton.h"
 
+#include "shell/framework/errorreport.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -108,7 +110,7 @@ void ShapeButton::mouseReleaseEvent(QMouseEvent* event)
     m_down = false;
     update();
     if (event->button() == Qt::LeftButton && isOnShape(event->position().toPoint()))
-        emit clicked();
+        ErrorReport::run([this] { emit clicked(); });
 }
 
 bool ShapeButton::event(QEvent* event)
