@@ -54,8 +54,10 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     }
 
     CommandLine result;
-    // Without an application object the parser does not know the program's name.
-    result.m_helpText = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("framebooth"));
+    // The parser names the program after the application object's first argument, which does not
+    // exist yet: the usage line is the program's own.
+    const QString text = parser.helpText();
+    result.m_helpText = QStringLiteral("Usage: framebooth [options]") + text.mid(text.indexOf(u'\n'));
     if (!parser.parse(arguments)) {
         result.m_action = Action::Error;
         result.m_errorText = parser.errorText();
