@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using Action = CommandLine::Action;
 Q_DECLARE_METATYPE(CommandLine::Action)
 Q_DECLARE_METATYPE(DisplayChoice::Session)
@@ -34,6 +36,8 @@ private slots:
     void qtTexts();
     void withoutDisplay_data();
     void withoutDisplay();
+    void userPlatformIsLeftToQt_data();
+    void userPlatformIsLeftToQt();
 };
 
 void TestCommandLine::parse_data()
@@ -221,26 +225,35 @@ void TestCommandLine::guardKey()
 void TestCommandLine::qtTexts_data()
 {
     QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("asDefault"); // the locale set as the default one instead of passed
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<QString>("save");
 
-    QTest::newRow("Chinese (China)") << QLocale(QLocale::Chinese, QLocale::China) << true << "取消"
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QTest::newRow("Chinese (China)") << chinese << false << true << "取消"
                                      << "保存";
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << true << "Abbrechen"
+    QTest::newRow("the desktop's locale: Chinese") << chinese << true << true << "取消"
+                                                   << "保存";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << false << true << "Abbrechen"
                             << "Speichern";
-    QTest::newRow("C: Qt's own English") << QLocale::c() << false << "Cancel"
+    QTest::newRow("C: Qt's own English") << QLocale::c() << false << false << "Cancel"
                                          << "Save";
 }
 
 void TestCommandLine::qtTexts()
 {
     QFETCH(QLocale, locale);
+    QFETCH(bool, asDefault);
     QFETCH(bool, loaded);
     QFETCH(QString, cancel);
     QFETCH(QString, save);
 
-    const QtTranslations translations(locale);
+    const QLocale previous;
+    if (asDefault)
+        QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    const QtTranslations translations = asDefault ? QtTranslations() : QtTranslations(locale);
     QCOMPARE(translations.loaded(), loaded);
     QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
     QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), cancel);
@@ -303,6 +316,41 @@ void TestCommandLine::withoutDisplay()
         QVERIFY2(stdOut.startsWith(out), qPrintable(stdOut));
     for (const QString& line : err)
         QVERIFY2(stdErr.contains(line), qPrintable(stdErr.join(u'\n')));
+}
+
+void TestCommandLine::userPlatformIsLeftToQt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+
+    QTest::newRow("QT_QPA_PLATFORM") << QStringList{} << QStringList{"QT_QPA_PLATFORM=nosuchplatform"};
+    QTest::newRow("-platform") << QStringList{"-platform", "nosuchplatform"} << QStringList{};
+}
+
+void TestCommandLine::userPlatformIsLeftToQt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+
+    // A platform that does not exist, so that Qt itself refuses it: the booth did not overrule the
+    // user's choice, nor did it ask for an X display.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& entry : environment)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    QProcess booth;
+    booth.setProcessEnvironment(env);
+    // Qt aborts on a missing platform: no core file.
+    booth.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
+    booth.start(QStringLiteral(FB_PROGRAM_EXE), arguments);
+    QVERIFY(booth.waitForFinished(60000));
+    const QString stdErr = QString::fromLocal8Bit(booth.readAllStandardError());
+    QVERIFY2(stdErr.contains("platform plugin \"nosuchplatform\""), qPrintable(stdErr));
+    QVERIFY2(!stdErr.contains("needs an X11 display"), qPrintable(stdErr));
 }
 
 QTEST_MAIN(TestCommandLine)
