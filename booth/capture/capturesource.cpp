@@ -70,15 +70,20 @@ GList* videoSources()
     return gst_device_monitor_get_devices(monitor.get());
 }
 
+QList<CameraInfo> cameraInfos(GList* devices)
+{
+    QList<CameraInfo> cameras;
+    for (GList* entry = devices; entry; entry = entry->next)
+        cameras << cameraInfo(GST_DEVICE(entry->data));
+    return cameras;
+}
+
 fw::GstPtr<GstElement> sourceFromDeviceMonitor(int device)
 {
     GList* devices = videoSources();
     if (device == 0 && !s_preferred.isEmpty()) {
-        QList<CameraInfo> cameras;
-        for (GList* entry = devices; entry; entry = entry->next)
-            cameras << cameraInfo(GST_DEVICE(entry->data));
         // A preferred camera that is not plugged in leaves number 0 to the first camera.
-        if (const int preferred = findCamera(cameras, s_preferred); preferred >= 0)
+        if (const int preferred = findCamera(cameraInfos(devices), s_preferred); preferred >= 0)
             device = preferred;
     }
     fw::GstPtr<GstElement> element;
@@ -93,9 +98,7 @@ fw::GstPtr<GstElement> sourceFromDeviceMonitor(int device)
 QList<CameraInfo> listCameras()
 {
     GList* devices = videoSources();
-    QList<CameraInfo> cameras;
-    for (GList* entry = devices; entry; entry = entry->next)
-        cameras << cameraInfo(GST_DEVICE(entry->data));
+    const QList<CameraInfo> cameras = cameraInfos(devices);
     g_list_free_full(devices, gst_object_unref);
     return cameras;
 }
