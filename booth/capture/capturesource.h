@@ -2,13 +2,35 @@
 
 #include "shell/framework/gst.h"
 
+#include <QList>
 #include <QString>
 
 namespace capture {
 
+// A camera as GStreamer's device monitor offers it: its display name and, where the device has
+// one, the path of its device node (e.g. /dev/video2).
+struct CameraInfo
+{
+    QString name;
+    QString path;
+};
+
+// The Video/Source devices of GStreamer's device monitor, in the monitor's order.
+QList<CameraInfo> listCameras();
+
+// The index in `cameras` of the camera that `wanted` names: the first camera whose display name is
+// exactly `wanted`, else the first whose device path is the same file as `wanted` (so a link such as
+// /dev/v4l/by-id/… names the node it points to); -1 when none matches.
+int findCamera(const QList<CameraInfo>& cameras, const QString& wanted);
+
+// Makes the camera named `nameOrPath` (display name or device path) the one that connecting takes,
+// whenever it is present at that moment; the first camera otherwise. An empty name restores the default.
+void setPreferredCamera(const QString& nameOrPath);
+
 // The source element of camera number `device`: the device's element from GStreamer's device monitor
-// (its Video/Source devices in the monitor's order), or the bin of the source description set by a
-// test. Empty when there is no such camera or the description does not parse.
+// (its Video/Source devices in the monitor's order, the preferred camera standing in for number 0),
+// or the bin of the source description set by a test. Empty when there is no such camera or the
+// description does not parse.
 fw::GstPtr<GstElement> createSource(int device);
 
 } // namespace capture

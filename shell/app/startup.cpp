@@ -1,16 +1,28 @@
 #include "shell/app/startup.h"
 
+#include "booth/capture/capturesource.h"
 #include "booth/f_border.h"
 #include "booth/f_main.h"
 #include "sheet/f_images.h"
 #include "sheet/f_select.h"
+#include "shell/app/commandline.h"
+#include "shell/app/displaychoice.h"
+#include "shell/app/qttranslations.h"
+#include "shell/app/singleinstance.h"
 #include "shell/framework/application.h"
+#include "shell/framework/form.h"
 #include "shell/splash.h"
 
+#include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <QWindow>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,11 +70,135 @@ StartupTrace startUp(fw::Application& app, int sleepMs)
     return trace;
 }
 
+void bringBoothToFront()
+{
+    if (!Frm_main || !Frm_main->isVisible())
+        return;
+    Frm_main->raise();
+    Frm_main->activateWindow();
+    // As showing the booth does: the overlay placed over the preview and shown; the booth's other
+    // visible stay-on-top windows back in front of it, in the order they were created.
+    Frm_main->Image_peopleClick();
+    for (fw::Form* form : fw::Application::instance()->forms()) {
+        if (form != Frm_main && form->stayOnTop() && form->isVisible())
+            form->raise();
+    }
+    fw::Form::flushWindowSystem();
+}
+
+namespace {
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+int listCameras()
+{
+    const QList<capture::CameraInfo> cameras = capture::listCameras();
+    if (cameras.isEmpty())
+        print(stderr, QStringLiteral("framebooth: no camera found\n"));
+    for (const capture::CameraInfo& camera : cameras)
+        print(stdout, camera.path.isEmpty() ? camera.name + u'\n' : camera.name + u'\t' + camera.path + u'\n');
+    return 0;
+}
+
+// The camera asked for is taken whenever the preview starts and it is plugged in; the first
+// camera stands in while it is not.
+void chooseCamera(const QString& camera)
+{
+    if (camera.isEmpty())
+        return;
+    capture::setPreferredCamera(camera);
+    if (capture::findCamera(capture::listCameras(), camera) < 0)
+        print(stderr, QStringLiteral("framebooth: camera \"%1\" not found; the first camera is used\n").arg(camera));
+}
+
+// The problem in a message box on the Wayland display, where the user may not see standard error.
+void showOnWayland(const char* program, const QString& text)
+{
+    QByteArray platform = QByteArrayLiteral("-platform");
+    QByteArray wayland = QByteArrayLiteral("wayland");
+    std::vector<char*> arguments = {const_cast<char*>(program), platform.data(), wayland.data(), nullptr};
+    int count = 3;
+    QApplication app(count, arguments.data());
+    QMessageBox::critical(
+        nullptr, fw::Application::titleFromFileName(QFileInfo(QString::fromLocal8Bit(program)).fileName()), text);
+}
+
+// The name of the display the booth runs on, for the one-booth-per-display rule.
+QString displayName(const CommandLine& commandLine)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return commandLine.display().isEmpty() ? qEnvironmentVariable("DISPLAY") : commandLine.display();
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        return QStringLiteral("wayland-") + qEnvironmentVariable("WAYLAND_DISPLAY");
+    return QGuiApplication::platformName();
+}
+
+} // namespace
+
 int runFramebooth(int argc, char** argv)
 {
-    fw::Application app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    switch (commandLine.action()) {
+    case CommandLine::Action::Help:
+        print(stdout, commandLine.helpText());
+        return 0;
+    case CommandLine::Action::Version:
+        print(stdout, CommandLine::versionText() + u'\n');
+        return 0;
+    case CommandLine::Action::ListCameras:
+        return listCameras();
+    case CommandLine::Action::Error:
+        print(stderr, QStringLiteral("framebooth: ") + commandLine.errorText() + u'\n' + commandLine.helpText());
+        return CommandLine::UsageError;
+    case CommandLine::Action::Run:
+        break;
+    }
+
+    const DisplayChoice display =
+        DisplayChoice::choose(DisplayChoice::currentSession(commandLine.platformChosen(), commandLine.display()));
+    if (!display.problem.isEmpty()) {
+        print(stderr, display.errorLine() + u'\n');
+        if (display.boxOnWayland)
+            showOnWayland(argv[0], display.boxText());
+        return 1;
+    }
+    chooseCamera(commandLine.camera());
+
+    // The application object takes its own options out of these, so they outlive it.
+    std::vector<QByteArray> added;
+    for (const QString& argument : display.qtArguments)
+        added.push_back(argument.toLocal8Bit());
+    std::vector<char*> qtArgv(argv, argv + argc);
+    for (size_t i = 0; i < added.size(); ++i)
+        qtArgv.insert(qtArgv.begin() + 1 + static_cast<std::ptrdiff_t>(i), added[i].data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+
+    fw::Application app(qtArgc, qtArgv.data());
     app.setApplicationName(QStringLiteral("framebooth"));
     app.setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
+    const QtTranslations translations;
+
+    SingleInstance instance(SingleInstance::runtimeDirectory(),
+                            SingleInstance::keyFor(static_cast<unsigned>(::getuid()), displayName(commandLine)));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Activated:
+        return 0;
+    case SingleInstance::Claim::NoAnswer:
+        print(stderr, QStringLiteral("framebooth: a booth is already running on this display but does not answer\n"));
+        return 1;
+    case SingleInstance::Claim::First:
+        break;
+    }
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, &bringBoothToFront);
+
     startUp(app);
     return app.run();
 }

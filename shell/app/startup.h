@@ -21,5 +21,11 @@ struct StartupTrace
 // splash destroyed, the booth shown. `sleepMs` is the splash time.
 StartupTrace startUp(fw::Application& app, int sleepMs = 2000);
 
-// The whole program: start-up, then the event loop until the booth window closes.
+// Raises and activates the running booth and shows its overlay over it, as showing the booth does;
+// what a second start of the program asks for.
+void bringBoothToFront();
+
+// The whole program: the command line (help, version, camera list and option errors need no
+// display), the choice of X11, Qt's translations and the one booth per user and display; then
+// start-up and the event loop until the booth window closes.
 int runFramebooth(int argc, char** argv);

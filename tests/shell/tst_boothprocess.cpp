@@ -1,0 +1,328 @@
+// The real executable as a desktop starts it: its windows are X11 windows at their places even in a
+// Wayland session, and there is one booth per user and display: a second start brings the running
+// booth to the front and ends, a crashed booth does not block the next, two displays each get one.
+#include "shell/app/singleinstance.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const QRect kBooth(242, 206, 613, 446);
+const QRect kOverlay(267, 231, 241, 181);
+constexpr int kStartCapMs = 60000; // a start takes its 2 s splash and more on a busy machine
+
+// A top-level window as the X server sees it.
+struct XWindow
+{
+    xcb_window_t id = 0;
+    QRect geometry;
+    qint64 pid = 0;
+};
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return result;
+}
+
+// The mapped children of the root, bottom to top, with their geometry and owning process.
+QList<XWindow> viewableWindows(xcb_connection_t* c)
+{
+    QList<XWindow> windows;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    if (!tree)
+        return windows;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+        xcb_get_property_reply_t* pid =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        if (viewable && geometry) {
+            XWindow window{children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height), 0};
+            if (pid && xcb_get_property_value_length(pid) == 4)
+                window.pid = *static_cast<const uint32_t*>(xcb_get_property_value(pid));
+            windows << window;
+        }
+        free(pid);
+        free(geometry);
+    }
+    free(tree);
+    return windows;
+}
+
+// Index in `windows` of the window of `pid` with `geometry` (any process for pid 0); -1 when none.
+int find(const QList<XWindow>& windows, const QRect& geometry, qint64 pid = 0)
+{
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (windows[i].geometry == geometry && (pid == 0 || windows[i].pid == pid))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int count(const QList<XWindow>& windows, const QRect& geometry)
+{
+    return static_cast<int>(
+        std::count_if(windows.begin(), windows.end(), [&](const XWindow& w) { return w.geometry == geometry; }));
+}
+
+// A private X server for a second display, ended with the test.
+class SecondDisplay
+{
+public:
+    SecondDisplay()
+    {
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        while (m_server.state() != QProcess::NotRunning && !m_server.canReadLine())
+            m_server.waitForReadyRead(kStartCapMs);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~SecondDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(kStartCapMs);
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// A booth process, killed and reaped when the test lets go of it.
+struct KillBooth
+{
+    void operator()(QProcess* booth) const
+    {
+        booth->kill();
+        booth->waitForFinished(kStartCapMs);
+        delete booth;
+    }
+};
+using Booth = std::unique_ptr<QProcess, KillBooth>;
+
+} // namespace
+
+class TestBoothProcess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void windowsAtTheirPlaces_data();
+    void windowsAtTheirPlaces();
+    void secondStartBringsTheBoothToFront();
+    void crashedBoothDoesNotBlock();
+    void twoStartsAtOnceGiveOneBooth();
+    void eachDisplayHasItsBooth();
+
+private:
+    // A booth process started from the program folder with the test's environment plus `changes`
+    // ("NAME=value" sets, "NAME" removes).
+    Booth startBooth(const QStringList& arguments = {}, const QStringList& changes = {});
+    // Waits until the booth window of `booth` is mapped on `c` (the test's display by default).
+    bool waitForBooth(QProcess& booth, xcb_connection_t* c = nullptr);
+
+    xcb_connection_t* m_x = nullptr;
+    std::unique_ptr<QTemporaryDir> m_runtime;
+};
+
+void TestBoothProcess::initTestCase()
+{
+    m_x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    QVERIFY(m_x);
+}
+
+void TestBoothProcess::init()
+{
+    // Each test its own runtime folder: locks and sockets of one test never meet the next.
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid());
+}
+
+Booth TestBoothProcess::startBooth(const QStringList& arguments, const QStringList& changes)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    for (const QString& change : changes) {
+        if (change.contains(u'='))
+            env.insert(change.section(u'=', 0, 0), change.section(u'=', 1));
+        else
+            env.remove(change);
+    }
+    Booth booth(new QProcess);
+    booth->setProcessEnvironment(env);
+    booth->setWorkingDirectory(QFileInfo(QStringLiteral(FB_PROGRAM_EXE)).absolutePath());
+    booth->start(QStringLiteral(FB_PROGRAM_EXE), arguments);
+    booth->waitForStarted(kStartCapMs);
+    return booth;
+}
+
+bool TestBoothProcess::waitForBooth(QProcess& booth, xcb_connection_t* c)
+{
+    c = c ? c : m_x;
+    QDeadlineTimer deadline(kStartCapMs);
+    while (!deadline.hasExpired() && booth.state() == QProcess::Running) {
+        if (find(viewableWindows(c), kBooth, booth.processId()) >= 0)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+void TestBoothProcess::windowsAtTheirPlaces_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("err"); // a line that standard error holds
+
+    // A Wayland session as a desktop gives it, XWayland beside it; the user chose no Qt platform.
+    QTest::newRow("Wayland session with XWayland")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY=wayland-7", "XDG_SESSION_TYPE=wayland"}
+        << QString();
+    QTest::newRow("X session") << QStringList{} << QStringList{"QT_QPA_PLATFORM", "XDG_SESSION_TYPE=x11"} << QString();
+    QTest::newRow("camera that is not plugged in")
+        << QStringList{"--camera", "No Such Camera"} << QStringList{"QT_QPA_PLATFORM"}
+        << "framebooth: camera \"No Such Camera\" not found; the first camera is used";
+}
+
+void TestBoothProcess::windowsAtTheirPlaces()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, err);
+
+    const auto booth = startBooth(arguments, environment);
+    if (!waitForBooth(*booth))
+        QFAIL(booth->readAllStandardError().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(find(viewableWindows(m_x), kOverlay, booth->processId()) >= 0, kStartCapMs);
+    const QList<XWindow> windows = viewableWindows(m_x);
+    // The overlay lies over the booth's preview area, above the booth.
+    QVERIFY(find(windows, kOverlay, booth->processId()) > find(windows, kBooth, booth->processId()));
+    if (!err.isEmpty()) {
+        const QStringList lines = QString::fromLocal8Bit(booth->readAllStandardError()).split(u'\n');
+        QVERIFY2(lines.contains(err), qPrintable(lines.join(u'\n')));
+    }
+}
+
+void TestBoothProcess::secondStartBringsTheBoothToFront()
+{
+    const auto first = startBooth();
+    QVERIFY(waitForBooth(*first));
+
+    // Another program's window over the booth, with the keyboard focus.
+    QWidget cover;
+    cover.setWindowFlag(Qt::FramelessWindowHint);
+    cover.setGeometry(200, 150, 800, 600);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    const auto coverId = static_cast<xcb_window_t>(cover.winId());
+    auto indexOf = [this](xcb_window_t id) {
+        const QList<XWindow> windows = viewableWindows(m_x);
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            if (windows[i].id == id)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    auto boothIndex = [this, &first] { return find(viewableWindows(m_x), kBooth, first->processId()); };
+    QTRY_VERIFY_WITH_TIMEOUT(indexOf(coverId) > boothIndex(), kStartCapMs);
+
+    const auto second = startBooth();
+    QVERIFY(second->waitForFinished(kStartCapMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(count(viewableWindows(m_x), kBooth), 1);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    // The running booth came to the front with its overlay above it, and has the focus.
+    QTRY_VERIFY_WITH_TIMEOUT(boothIndex() > indexOf(coverId), kStartCapMs);
+    QTRY_VERIFY_WITH_TIMEOUT(find(viewableWindows(m_x), kOverlay, first->processId()) > boothIndex(), kStartCapMs);
+    const xcb_window_t boothId = viewableWindows(m_x).at(boothIndex()).id;
+    auto focus = [this] {
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr);
+        const xcb_window_t window = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+        free(reply);
+        return window;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), boothId, kStartCapMs);
+}
+
+void TestBoothProcess::crashedBoothDoesNotBlock()
+{
+    const auto crashed = startBooth();
+    QVERIFY(waitForBooth(*crashed));
+    crashed->kill();
+    QVERIFY(crashed->waitForFinished(kStartCapMs));
+    // What the crash left behind: the lock and the socket of a dead owner.
+    const QString key = SingleInstance::keyFor(static_cast<unsigned>(::getuid()), qEnvironmentVariable("DISPLAY"));
+    QVERIFY(QFileInfo::exists(m_runtime->filePath(key + ".lock")));
+    QVERIFY(QFileInfo::exists(m_runtime->filePath(key + ".socket")));
+
+    const auto next = startBooth();
+    if (!waitForBooth(*next))
+        QFAIL(next->readAllStandardError().constData());
+    QCOMPARE(count(viewableWindows(m_x), kBooth), 1);
+}
+
+void TestBoothProcess::twoStartsAtOnceGiveOneBooth()
+{
+    const auto one = startBooth();
+    const auto other = startBooth();
+    QTRY_VERIFY_WITH_TIMEOUT(one->state() == QProcess::NotRunning || other->state() == QProcess::NotRunning,
+                             kStartCapMs);
+    QProcess& ended = one->state() == QProcess::NotRunning ? *one : *other;
+    QProcess& running = &ended == one.get() ? *other : *one;
+    QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ended.exitCode(), 0);
+    QVERIFY(waitForBooth(running));
+    QCOMPARE(count(viewableWindows(m_x), kBooth), 1);
+}
+
+void TestBoothProcess::eachDisplayHasItsBooth()
+{
+    const SecondDisplay display;
+    QVERIFY(!display.name().isEmpty());
+    const QByteArray name = display.name().toLatin1();
+    xcb_connection_t* second = xcb_connect(name.constData(), nullptr);
+    const auto disconnect = qScopeGuard([second] { xcb_disconnect(second); });
+    QVERIFY(!xcb_connection_has_error(second));
+
+    const auto here = startBooth();
+    QVERIFY(waitForBooth(*here));
+    const auto there = startBooth({}, {"DISPLAY=" + display.name()});
+    if (!waitForBooth(*there, second))
+        QFAIL(there->readAllStandardError().constData());
+    QCOMPARE(here->state(), QProcess::Running);
+    QCOMPARE(count(viewableWindows(m_x), kBooth), 1);
+    QCOMPARE(count(viewableWindows(second), kBooth), 1);
+}
+
+QTEST_MAIN(TestBoothProcess)
+
+#include "tst_boothprocess.moc"
