@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const QImage image = fw::BitmapDecoder::decode(
             QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), kFuzzMaxPixels);
-        // Every pixel is defined: reading them all lets the memory sanitizers see any that is not.
+        // Read every pixel, so that a sanitizer sees an image smaller than it claims to be.
         quint32 sum = 0;
         for (int y = 0; y < image.height(); ++y) {
             const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
