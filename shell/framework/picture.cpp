@@ -1,5 +1,6 @@
 #include "shell/framework/picture.h"
 
+#include "shell/framework/bitmapdecoder.h"
 #include "shell/framework/error.h"
 #include "shell/framework/filereader.h"
 #include "shell/framework/filewriter.h"
@@ -38,19 +39,9 @@ QRgb Picture::transparentColor() const
     return m_image.pixel(0, m_image.height() - 1) | 0xff000000u;
 }
 
-std::optional<QImage> Picture::decodeBitmap(const QByteArray& data)
+QImage Picture::decodeBitmap(const QByteArray& data)
 {
-    if (data.size() < kFileHeaderSize + kInfoHeaderSize || data[0] != 'B' || data[1] != 'M')
-        return std::nullopt;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const quint32 pixelOffset = qFromLittleEndian<quint32>(bytes + 10);
-    const quint32 headerSize = qFromLittleEndian<quint32>(bytes + 14);
-    if (headerSize < 12 || pixelOffset >= static_cast<quint32>(data.size()))
-        return std::nullopt;
-    QImage image = QImage::fromData(data, "BMP");
-    if (image.isNull())
-        return std::nullopt;
-    return image.convertToFormat(QImage::Format_RGB32);
+    return BitmapDecoder::decode(data);
 }
 
 QByteArray Picture::encodeBitmap(const QImage& source)
@@ -91,10 +82,7 @@ QByteArray Picture::encodeBitmap(const QImage& source)
 void Picture::loadFromFile(const QString& path)
 {
     const QByteArray data = readRegularFile(path, kMaxBitmapFileBytes);
-    std::optional<QImage> image = decodeBitmap(data);
-    if (!image)
-        throw Error(QString::fromLatin1(kBitmapNotValid));
-    m_image = std::move(*image);
+    m_image = decodeBitmap(data);
 }
 
 Picture Picture::fromResource(const QString& resourcePath)

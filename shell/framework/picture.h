@@ -32,8 +32,8 @@ public:
     // The transparent colour in effect (opaque RGB).
     QRgb transparentColor() const;
 
-    // Loads a Windows bitmap file. Throws fw::Error "Cannot open file ..." or "Bitmap image is not valid";
-    // on failure the picture is unchanged.
+    // Loads a Windows bitmap file. Throws fw::Error "Cannot open file ...", "Bitmap image is not valid"
+    // or "Bitmap image is too large ..."; on failure the picture is unchanged.
     void loadFromFile(const QString& path);
     // Loads from embedded resources or any format Qt reads (for built-in artwork).
     static Picture fromResource(const QString& resourcePath);
@@ -41,9 +41,10 @@ public:
     // fw::Error "Cannot create file ..." or "Stream write error"; a failed save loses nothing.
     void saveToFile(const QString& path) const;
 
-    // Windows bitmap encoding and decoding, as used by loadFromFile/saveToFile.
+    // Windows bitmap encoding and decoding, as used by loadFromFile/saveToFile. Decoding gives
+    // Format_RGB32 and throws the errors of loadFromFile that concern the content (see BitmapDecoder).
     static QByteArray encodeBitmap(const QImage& image);
-    static std::optional<QImage> decodeBitmap(const QByteArray& data);
+    static QImage decodeBitmap(const QByteArray& data);
 
     // The picture with every pixel of its transparent colour made fully transparent.
     QImage withTransparency() const;
