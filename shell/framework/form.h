@@ -15,6 +15,13 @@ public:
 
     // Places the window at screen position (x, y) with the given client size.
     void setBounds(int x, int y, int width, int height);
+    // Places the window at its fixed position of the window set: (x, y) is the position of the
+    // window table, moved by the window set's screen offset, so that the set fits the screen.
+    void setFixedBounds(int x, int y, int width, int height);
+    // The one offset by which every fixed position of the window set is moved: (0, 0) when the whole
+    // set fits into the screen's available area, otherwise the smallest move that makes it fit.
+    // Where the set is larger than that area, the main form is kept wholly visible.
+    static QPoint screenOffset();
     void setLeft(int x) { move(x, y()); }
     void setTop(int y) { move(x(), y); }
 
@@ -26,6 +33,10 @@ public:
     void setColorKey(bool on);
     bool colorKey() const { return m_colorKey; }
 
+    // What the window itself draws in a rectangle of its client area (its children included, windows
+    // above it not), one image pixel per window pixel whatever the screen's scale.
+    QImage clientPixels(const QRect& rect);
+
     // Called by child controls whenever what they draw changes, so the colour key follows the content.
     void contentChanged();
 
@@ -35,7 +46,9 @@ public:
     virtual bool FormCloseQuery() { return true; }
 
     // Closing the main form ends the program; a close request to any other form only hides it.
-    void setMainForm(bool on) { m_mainForm = on; }
+    // The main form is the program's one entry in the taskbar and the window switcher; every other
+    // form belongs to it (transient for it, skipped by taskbar and pager).
+    void setMainForm(bool on);
     bool isMainForm() const { return m_mainForm; }
 
     // Stay-on-top forms drop to the ordinary level while the program is inactive or one of its modal
@@ -47,6 +60,8 @@ public:
 
     // Re-evaluates whether stay-on-top forms must drop (inactive program, modal window open).
     static void updateStacking();
+
+    void setVisible(bool visible) override;
 
 signals:
     void closed();
@@ -61,6 +76,7 @@ protected:
 private:
     void updateColorKey();
     void applyStayOnTop(bool onTop);
+    void announceToWindowManager(bool mapped);
 
     bool m_stayOnTop = false;
     bool m_colorKey = false;
