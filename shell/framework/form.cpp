@@ -62,7 +62,7 @@ int axisOffset(int setStart, int setEnd, int keepStart, int keepEnd, int areaSta
     if (keepEnd - keepStart > area)
         return areaStart - keepStart;
     const int centred = areaStart + (area - (setEnd - setStart)) / 2 - setStart;
-    return std::clamp(centred, areaEnd - keepEnd, areaStart - keepStart);
+    return std::clamp(centred, areaStart - keepStart, areaEnd - keepEnd);
 }
 
 QRect availableArea()
