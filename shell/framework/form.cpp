@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -344,7 +345,9 @@ void Form::announceToWindowManager(bool mapped)
     xcb_connection_t* c = x11Connection();
     if (!c || m_mainForm)
         return;
-    const auto window = static_cast<xcb_window_t>(internalWinId());
+    // The native window of now: the toolkit makes a new one when the stay-on-top hint changed
+    // while the form was hidden, and the widget's own id still names the old one.
+    const auto window = static_cast<xcb_window_t>(windowHandle() ? windowHandle()->winId() : 0);
     if (!window)
         return;
     const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
@@ -381,8 +384,8 @@ void Form::announceToWindowManager(bool mapped)
     // The toolkit clears WM_TRANSIENT_FOR of ordinary windows as it maps them: set it afterwards.
     const Application* app = Application::instance();
     const Form* owner = app ? app->mainForm() : nullptr;
-    if (mapped && owner && owner != this && owner->internalWinId()) {
-        const auto ownerWindow = static_cast<xcb_window_t>(owner->internalWinId());
+    if (mapped && owner && owner != this && owner->windowHandle()) {
+        const auto ownerWindow = static_cast<xcb_window_t>(owner->windowHandle()->winId());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                             &ownerWindow);
     }
@@ -392,6 +395,7 @@ void Form::announceToWindowManager(bool mapped)
 void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_replacementsLeft = 3;
     // Shown before the window is mapped.
     if (isWindow())
         announceToWindowManager(false);
@@ -448,6 +452,28 @@ void Form::closeEvent(QCloseEvent* event)
     // Any other window only hides.
     event->ignore();
     hide();
+}
+
+void Form::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (!isWindow())
+        return;
+    if (!event->spontaneous()) {
+        // Code moved the window: that is its place.
+        m_placedAt = pos();
+        m_placed = true;
+        return;
+    }
+    // The window system reports the window elsewhere. A window manager that reparents a window into
+    // its frame can report a position from before the frame was placed, and never correct it; or it
+    // may move the window into its own idea of a good place. Either way the forms of the set stand
+    // at fixed places relative to each other: put it back, a few times per showing at most, so as
+    // not to fight a window manager that insists.
+    if (m_placed && pos() != m_placedAt && m_replacementsLeft > 0 && isVisible()) {
+        --m_replacementsLeft;
+        move(m_placedAt);
+    }
 }
 
 void Form::resizeEvent(QResizeEvent* event)

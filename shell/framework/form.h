@@ -71,6 +71,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -83,6 +84,11 @@ private:
     bool m_mainForm = false;
     bool m_renderingKey = false;
     bool m_activationRequested = false;
+    // Where code last put the window, and how many more times this showing may put it back there
+    // when the window system reports it elsewhere.
+    QPoint m_placedAt;
+    bool m_placed = false;
+    int m_replacementsLeft = 0;
 };
 
 } // namespace fw
