@@ -49,14 +49,26 @@ void showForm(const QString& name)
     }
 }
 
-// Waits until the window manager has taken the shown window on and placed it.
+// Waits until the window manager has taken the shown window on and placed it, and the program has
+// heard where: its own idea of the geometry agrees with the X server's.
 bool settledOnScreen(const QWidget* form)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!(wm::managed(form) && wm::mapped(form)) && waited.elapsed() < 20000)
+    const auto placed = [form] {
+        return wm::managed(form) && wm::mapped(form) && form->geometry() == wm::screenGeometry(form);
+    };
+    while (!placed() && waited.elapsed() < 30000)
         QTest::qWait(10);
-    return wm::managed(form) && wm::mapped(form) && wm::windowManagerSettled();
+    if (!wm::windowManagerSettled())
+        return false;
+    QTest::qWait(0);
+    while (!placed() && waited.elapsed() < 30000)
+        QTest::qWait(10);
+    if (!placed())
+        qWarning() << form->objectName() << "managed" << wm::managed(form) << "mapped" << wm::mapped(form) << "geometry"
+                   << form->geometry() << "on the X server" << wm::screenGeometry(form);
+    return placed();
 }
 
 QRgb screenPixel(QPoint at)
@@ -288,12 +300,12 @@ void TestWindowManager::colourKeySeeThroughAndClickThrough()
     const QPoint onBorder = overlay + QPoint(10, 10);
     const QPoint onWhite = overlay + QPoint(120, 90);
 
-    // The border shows; its white shows the booth's own picture beneath.
-    QCOMPARE(QColor(screenPixel(onBorder)), QColor(fixture::borderColour(176)));
+    // The border shows; its white shows the booth's own picture beneath (waiting for the paint).
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(screenPixel(onBorder)), QColor(fixture::borderColour(176)), 20000);
     const QRgb beneath =
         Frm_main->clientPixels(QRect(onWhite - Frm_main->geometry().topLeft(), QSize(1, 1))).pixel(0, 0);
     QVERIFY(beneath != qRgb(255, 255, 255));
-    QCOMPARE(QColor(screenPixel(onWhite)), QColor(beneath));
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(screenPixel(onWhite)), QColor(beneath), 20000);
 
     wm::click(onBorder);
     QTRY_COMPARE_WITH_TIMEOUT(overlayClicks.count(), 1, 20000);
@@ -311,9 +323,13 @@ void TestWindowManager::markerShowsTheSlotThrough()
     showForm(QStringLiteral("marker"));
     QVERIFY(settledOnScreen(frm_select));
 
+    // The interior shows the slot; the edge shows the marker's own drawing (waiting for the paint).
     const QPoint marker = frm_select->geometry().topLeft();
-    QCOMPARE(QColor(screenPixel(marker + QPoint(75, 60))), slotColour);
-    QVERIFY(QColor(screenPixel(marker + QPoint(1, 60))) != slotColour);
+    const QPoint edge(1, 60);
+    const QColor edgePixel(frm_select->clientPixels(QRect(edge, QSize(1, 1))).pixel(0, 0));
+    QVERIFY(edgePixel != slotColour && edgePixel != QColor(Qt::white));
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(screenPixel(marker + edge)), edgePixel, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(screenPixel(marker + QPoint(75, 60))), slotColour, 20000);
 }
 
 void TestWindowManager::stayOnTopAboveAnOrdinaryWindow()
@@ -350,7 +366,7 @@ void TestWindowManager::stayOnTopAboveAnOrdinaryWindow()
     const QPoint inPanel(500, 560);
     const QColor panelPixel(Frm_Images->clientPixels(QRect(inPanel, QSize(1, 1))).pixel(0, 0));
     QVERIFY(panelPixel != QColor(0, 0, 255));
-    QCOMPARE(QColor(screenPixel(Frm_Images->geometry().topLeft() + inPanel)), panelPixel);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(screenPixel(Frm_Images->geometry().topLeft() + inPanel)), panelPixel, 20000);
 }
 
 FIXTURE_MAIN(TestWindowManager)

@@ -30,7 +30,9 @@ inline xcb_window_t root()
 
 inline xcb_window_t id(const QWidget* widget)
 {
-    return static_cast<xcb_window_t>(widget->internalWinId());
+    // The window handle's id: the toolkit may have replaced the native window since the widget's
+    // own id was taken.
+    return static_cast<xcb_window_t>(widget->windowHandle() ? widget->windowHandle()->winId() : 0);
 }
 
 inline xcb_atom_t atom(const char* name)
