@@ -89,6 +89,8 @@ private slots:
     void windowsBelongToTheBooth_data();
     void windowsBelongToTheBooth();
     void taskbarListsOnlyTheBooth();
+    void windowsStayWhereTheyWerePut_data();
+    void windowsStayWhereTheyWerePut();
     void switcherOffersOnlyTheBooth_data();
     void switcherOffersOnlyTheBooth();
     void closeRequestHides_data();
@@ -209,6 +211,34 @@ void TestWindowManager::taskbarListsOnlyTheBooth()
     QVERIFY(!wm::hasState(booth, "_NET_WM_STATE_SKIP_PAGER"));
     QCOMPARE(wm::property32(booth, "_NET_FRAME_EXTENTS"), std::vector<uint32_t>(4, 0));
     QCOMPARE(wm::screenGeometry(Frm_main), QRect(242, 206, 613, 446));
+}
+
+void TestWindowManager::windowsStayWhereTheyWerePut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("booth") << "booth" << QRect(242, 206, 613, 446);
+    QTest::newRow("overlay") << "overlay" << QRect(267, 231, 241, 181);
+    QTest::newRow("panel") << "panel" << QRect(160, 96, 754, 576);
+}
+
+// A window manager may report a place the window is not at (one from before it placed its frame,
+// or its own choice): the window goes back, and the program's idea of where it is stays right.
+void TestWindowManager::windowsStayWhereTheyWerePut()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    showForm(name);
+    fw::Form* form = formNamed(name);
+    QVERIFY(settledOnScreen(form));
+    QCOMPARE(form->geometry(), geometry);
+
+    QSignalSpy moved(form->windowHandle(), &QWindow::xChanged);
+    wm::reportPosition(form, QPoint(0, 0));
+    QVERIFY(moved.wait(20000) || !moved.isEmpty());
+    QVERIFY(settledOnScreen(form));
+    QCOMPARE(form->geometry(), geometry);
+    QCOMPARE(wm::screenGeometry(form), geometry);
 }
 
 void TestWindowManager::switcherOffersOnlyTheBooth_data()

@@ -169,6 +169,21 @@ inline void askWindowManager(xcb_window_t window, const char* type, std::initial
     xcb_flush(connection());
 }
 
+// Tells the window, as a window manager does after placing it, that it stands at `position`.
+inline void reportPosition(const QWidget* widget, QPoint position)
+{
+    xcb_configure_notify_event_t event = {};
+    event.response_type = XCB_CONFIGURE_NOTIFY;
+    event.event = id(widget);
+    event.window = id(widget);
+    event.x = static_cast<int16_t>(position.x());
+    event.y = static_cast<int16_t>(position.y());
+    event.width = static_cast<uint16_t>(widget->width());
+    event.height = static_cast<uint16_t>(widget->height());
+    xcb_send_event(connection(), 0, id(widget), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
 // Asks the window manager to close the window (it sends the window its close request).
 inline void requestClose(const QWidget* widget)
 {
