@@ -91,6 +91,7 @@ private slots:
     void taskbarListsOnlyTheBooth();
     void windowsStayWhereTheyWerePut_data();
     void windowsStayWhereTheyWerePut();
+    void setFollowsTheAvailableArea();
     void switcherOffersOnlyTheBooth_data();
     void switcherOffersOnlyTheBooth();
     void closeRequestHides_data();
@@ -239,6 +240,39 @@ void TestWindowManager::windowsStayWhereTheyWerePut()
     QVERIFY(settledOnScreen(form));
     QCOMPARE(form->geometry(), geometry);
     QCOMPARE(wm::screenGeometry(form), geometry);
+}
+
+// A desktop panel that appears on the left leaves too little room for the set at its own places:
+// the whole set moves right by the same amount, and back when the panel goes.
+void TestWindowManager::setFollowsTheAvailableArea()
+{
+    showForm(QStringLiteral("marker"));
+    const std::vector<std::pair<QWidget*, QRect>> set = {
+        {Frm_main, QRect(242, 206, 613, 446)},
+        {frm_border, QRect(267, 231, 241, 181)},
+        {Frm_Images, QRect(160, 96, 754, 576)},
+        {frm_select, QRect(320, 108, 150, 120)},
+    };
+    const QRect full(0, 0, 1280, 1024);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), full);
+    for (const auto& [window, geometry] : set)
+        QVERIFY(settledOnScreen(window));
+
+    const int reserved = 200; // the set's left edge is at 160: it must move 40 to the right
+    {
+        wm::LeftPanel panel(reserved, 1024);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::primaryScreen()->availableGeometry(),
+                                  QRect(reserved, 0, 1280 - reserved, 1024), 20000);
+        for (const auto& [window, geometry] : set) {
+            QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), geometry.translated(40, 0), 20000);
+            QVERIFY(settledOnScreen(window));
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::primaryScreen()->availableGeometry(), full, 20000);
+    for (const auto& [window, geometry] : set) {
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), geometry, 20000);
+        QVERIFY(settledOnScreen(window));
+    }
 }
 
 void TestWindowManager::switcherOffersOnlyTheBooth_data()

@@ -169,6 +169,43 @@ inline void askWindowManager(xcb_window_t window, const char* type, std::initial
     xcb_flush(connection());
 }
 
+// A panel of the desktop along the screen's left edge: a dock window that reserves `width` pixels,
+// so the window manager's work area (the screen's available area) shrinks by them. Gone with the
+// object.
+class LeftPanel
+{
+public:
+    LeftPanel(int width, int height)
+    {
+        xcb_connection_t* c = connection();
+        m_window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, root(), 0, 0, static_cast<uint16_t>(width),
+                          static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
+                          nullptr);
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                            &dock);
+        const uint32_t strut[4] = {static_cast<uint32_t>(width), 0, 0, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
+        const uint32_t partial[12] = {
+            static_cast<uint32_t>(width), 0, 0, 0, 0, static_cast<uint32_t>(height - 1), 0, 0, 0, 0, 0, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
+                            12, partial);
+        xcb_map_window(c, m_window);
+        xcb_flush(c);
+    }
+    ~LeftPanel()
+    {
+        xcb_destroy_window(connection(), m_window);
+        xcb_flush(connection());
+    }
+    LeftPanel(const LeftPanel&) = delete;
+    LeftPanel& operator=(const LeftPanel&) = delete;
+
+private:
+    xcb_window_t m_window;
+};
+
 // Tells the window, as a window manager does after placing it, that it stands at `position`.
 inline void reportPosition(const QWidget* widget, QPoint position)
 {
