@@ -256,11 +256,6 @@ void Form::setFixedBounds(int x, int y, int width, int height)
     placeWindowSet(false);
 }
 
-QPoint Form::screenOffset()
-{
-    return g_screenOffset;
-}
-
 void Form::setMainForm(bool on)
 {
     m_mainForm = on;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 namespace fw {
@@ -16,12 +17,11 @@ public:
     // Places the window at screen position (x, y) with the given client size.
     void setBounds(int x, int y, int width, int height);
     // Places the window at its fixed position of the window set: (x, y) is the position of the
-    // window table, moved by the window set's screen offset, so that the set fits the screen.
+    // window table, moved by the one offset of the whole set. The offset is (0, 0) when the set fits
+    // into the screen's available area, otherwise the smallest move that makes it fit; where the set
+    // is larger than that area, the main form is kept wholly visible. Positions that code sets
+    // relative to another form of the set include the offset already.
     void setFixedBounds(int x, int y, int width, int height);
-    // The one offset by which every fixed position of the window set is moved: (0, 0) when the whole
-    // set fits into the screen's available area, otherwise the smallest move that makes it fit.
-    // Where the set is larger than that area, the main form is kept wholly visible.
-    static QPoint screenOffset();
     void setLeft(int x) { move(x, y()); }
     void setTop(int y) { move(x(), y); }
 
