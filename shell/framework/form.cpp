@@ -333,8 +333,9 @@ void Form::setVisible(bool visible)
 // transient for it and stays out of the taskbar, the pager and the window switcher, so the program
 // is one entry there. It keeps the ordinary window type: window managers leave a skipped ordinary
 // window out of the switcher, whereas they list utility and dialog windows of the active program.
-// Before the window is mapped the state goes straight into its property (the toolkit merges it
-// with its own); once mapped, the window manager owns that property and is asked by message.
+// Before the window is mapped the state goes straight into its property (the toolkit adds its own
+// states to it as it maps the window); a window the toolkit made anew while mapping it missed that,
+// and once mapped the window manager owns the property, so it is asked by message instead.
 void Form::announceToWindowManager(bool mapped)
 {
     xcb_connection_t* c = x11Connection();
@@ -347,7 +348,7 @@ void Form::announceToWindowManager(bool mapped)
         return;
     const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
     const xcb_atom_t skip[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    if (mapped) {
+    if (mapped && window != m_announcedWindow) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         xcb_client_message_event_t message = {};
         message.response_type = XCB_CLIENT_MESSAGE;
@@ -360,21 +361,9 @@ void Form::announceToWindowManager(bool mapped)
         message.data.data32[3] = 1; // from an application
         xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&message));
-    } else {
-        std::vector<xcb_atom_t> states;
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
-        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            states.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        free(reply);
-        for (xcb_atom_t state : skip) {
-            if (std::find(states.begin(), states.end(), state) == states.end())
-                states.push_back(state);
-        }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(states.size()), states.data());
+    } else if (!mapped) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32, 2, skip);
+        m_announcedWindow = window;
     }
     // The toolkit clears WM_TRANSIENT_FOR of ordinary windows as it maps them: set it afterwards.
     const Application* app = Application::instance();

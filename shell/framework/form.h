@@ -89,6 +89,8 @@ private:
     QPoint m_placedAt;
     bool m_placed = false;
     int m_replacementsLeft = 0;
+    // The native window that was told before mapping that it belongs to the main form.
+    WId m_announcedWindow = 0;
 };
 
 } // namespace fw
