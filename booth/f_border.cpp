@@ -15,7 +15,7 @@ Tfrm_border::Tfrm_border()
     setStayOnTop(true);
     // One pixel wider and taller than the border image: the last column and row show the
     // background as a thin line along the right and bottom of the preview area.
-    setBounds(242 + 25, 206 + 25, 241, 181);
+    setFixedBounds(242 + 25, 206 + 25, 241, 181);
 
     Image_border = new fw::ImageControl(this);
     Image_border->setObjectName(QStringLiteral("Image_border"));

@@ -8,7 +8,7 @@ Tfrm_getpic::Tfrm_getpic()
     setObjectName(QStringLiteral("frm_getpic"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
-    setBounds(578, 230, 240, 180);
+    setFixedBounds(578, 230, 240, 180);
 
     Image_people = new fw::ImageControl(this);
     Image_people->setObjectName(QStringLiteral("Image_people"));

@@ -70,9 +70,8 @@ const QRect kPreviewArea(25, 25, 240, 180);
 TFrm_main::TFrm_main()
 {
     setObjectName(QStringLiteral("Frm_main"));
-    setWindowTitle(QStringLiteral("Framebooth"));
     fw::setBackground(this, Qt::white);
-    setBounds(242, 206, 613, 446);
+    setFixedBounds(242, 206, 613, 446);
 
     const fw::Picture frame = fw::artPicture(QStringLiteral("frame.png"));
     Image_back = new fw::ImageControl(this);
@@ -255,7 +254,7 @@ void TFrm_main::getPicExecute()
     // The booth window's own drawing in the preview area (the camera surface or the sample
     // portrait); windows above it, such as the overlay, are not part of it.
     const QRect area(25, 25, Image_people->width(), Image_people->height());
-    QImage copy = grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage copy = clientPixels(area);
     if (copy.size() != Compositor->size())
         copy = copy.scaled(Compositor->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     Compositor->Image_people->setPicture(fw::Picture(std::move(copy)));
@@ -272,8 +271,7 @@ void TFrm_main::Timer1Timer()
 
 void TFrm_main::setPicExecute()
 {
-    QImage result = Compositor->grab(QRect(QPoint(0, 0), Compositor->size())).toImage();
-    image_getpic->setPicture(fw::Picture(result.convertToFormat(QImage::Format_RGB32)));
+    image_getpic->setPicture(fw::Picture(Compositor->clientPixels(QRect(QPoint(0, 0), Compositor->size()))));
 }
 
 void TFrm_main::savepicExecute()

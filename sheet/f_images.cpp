@@ -57,7 +57,7 @@ TFrm_Images::TFrm_Images()
     setObjectName(QStringLiteral("Frm_Images"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
-    setBounds(160, 96, 754, 576);
+    setFixedBounds(160, 96, 754, 576);
 
     Image_back = new fw::ImageControl(this);
     Image_back->setObjectName(QStringLiteral("Image_back"));

@@ -1,16 +1,24 @@
 #include "shell/framework/form.h"
 
+#include "shell/framework/application.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace fw {
@@ -25,6 +33,133 @@ std::vector<Form*>& onTopForms()
 }
 
 bool g_dropped = false;
+
+// The forms placed at fixed positions of the window set, with the positions of their window table.
+struct FixedPlacement
+{
+    Form* form;
+    QRect design;
+};
+
+std::vector<FixedPlacement>& fixedForms()
+{
+    static std::vector<FixedPlacement> forms;
+    return forms;
+}
+
+QPoint g_screenOffset;
+
+// The offset along one axis that brings the span [setStart, setEnd) into [areaStart, areaEnd): none
+// when it already lies inside, else the smallest move. A span larger than the area is centred on it,
+// then moved as little as needed to keep [keepStart, keepEnd) inside; when even that does not fit,
+// its start goes to the area's start.
+int axisOffset(int setStart, int setEnd, int keepStart, int keepEnd, int areaStart, int areaEnd)
+{
+    if (setStart >= areaStart && setEnd <= areaEnd)
+        return 0;
+    const int area = areaEnd - areaStart;
+    if (setEnd - setStart <= area)
+        return setStart < areaStart ? areaStart - setStart : areaEnd - setEnd;
+    if (keepEnd - keepStart > area)
+        return areaStart - keepStart;
+    const int centred = areaStart + (area - (setEnd - setStart)) / 2 - setStart;
+    return std::clamp(centred, areaStart - keepStart, areaEnd - keepEnd);
+}
+
+QRect availableArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QPoint windowSetOffset()
+{
+    const QRect area = availableArea();
+    if (area.isEmpty() || fixedForms().empty())
+        return {};
+    QRect set;
+    QRect keep;
+    for (const FixedPlacement& placement : fixedForms()) {
+        set = set.united(placement.design);
+        if (placement.form->isMainForm())
+            keep = placement.design;
+    }
+    if (keep.isNull())
+        keep = set;
+    // QRect::right() is the last pixel inside: spans are [left, right + 1).
+    return {axisOffset(set.left(), set.right() + 1, keep.left(), keep.right() + 1, area.left(), area.right() + 1),
+            axisOffset(set.top(), set.bottom() + 1, keep.top(), keep.bottom() + 1, area.top(), area.bottom() + 1)};
+}
+
+// Puts every fixed form at its position of the window table plus the current offset. When the
+// screen changes under a running program, the persistent forms placed by code relative to another
+// window (the marker) move by the same amount, so the set keeps its shape.
+void placeWindowSet(bool screenChanged)
+{
+    const QPoint offset = windowSetOffset();
+    const QPoint delta = offset - g_screenOffset;
+    g_screenOffset = offset;
+    for (const FixedPlacement& placement : fixedForms())
+        placement.form->move(placement.design.topLeft() + offset);
+    if (!screenChanged || delta.isNull())
+        return;
+    if (Application* app = Application::instance()) {
+        for (Form* form : app->forms()) {
+            const bool fixed = std::any_of(fixedForms().begin(), fixedForms().end(),
+                                           [form](const FixedPlacement& p) { return p.form == form; });
+            if (!fixed)
+                form->move(form->pos() + delta);
+        }
+    }
+}
+
+// Follows the primary screen: a new screen, or a change of its available area (a panel appearing),
+// places the window set again.
+void watchScreens()
+{
+    static bool watching = false;
+    if (watching || !qGuiApp)
+        return;
+    watching = true;
+    static QMetaObject::Connection areaChanged;
+    const auto follow = [](QScreen* screen) {
+        QObject::disconnect(areaChanged);
+        if (screen)
+            areaChanged =
+                QObject::connect(screen, &QScreen::availableGeometryChanged, qGuiApp, [] { placeWindowSet(true); });
+    };
+    follow(QGuiApplication::primaryScreen());
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, qGuiApp, [follow](QScreen* screen) {
+        follow(screen);
+        placeWindowSet(true);
+    });
+}
+
+// X atoms by name, interned once per connection.
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    static std::map<std::string, xcb_atom_t> atoms;
+    static xcb_connection_t* atomsOf = nullptr;
+    if (atomsOf != connection) {
+        atoms.clear();
+        atomsOf = connection;
+    }
+    auto it = atoms.find(name);
+    if (it != atoms.end())
+        return it->second;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    atoms.emplace(name, value);
+    return value;
+}
+
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
 
 bool modalWindowOpen()
 {
@@ -86,18 +221,58 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHi
     setFont(font);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
+    // Every window carries the program's title: the taskbar shows it for the main form, and
+    // switchers and window lists show it for the others.
+    setWindowTitle(Application::title());
 }
 
 Form::~Form()
 {
     auto& forms = onTopForms();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    auto& fixed = fixedForms();
+    fixed.erase(std::remove_if(fixed.begin(), fixed.end(), [this](const FixedPlacement& p) { return p.form == this; }),
+                fixed.end());
 }
 
 void Form::setBounds(int x, int y, int width, int height)
 {
     setFixedSize(width, height);
     move(x, y);
+}
+
+void Form::setFixedBounds(int x, int y, int width, int height)
+{
+    watchScreens();
+    setFixedSize(width, height);
+    const QRect design(x, y, width, height);
+    auto& fixed = fixedForms();
+    auto it = std::find_if(fixed.begin(), fixed.end(), [this](const FixedPlacement& p) { return p.form == this; });
+    if (it != fixed.end())
+        it->design = design;
+    else
+        fixed.push_back({this, design});
+    // A new member can enlarge the set: every fixed form takes the new offset.
+    placeWindowSet(false);
+}
+
+void Form::setMainForm(bool on)
+{
+    m_mainForm = on;
+    // The main form is the one kept visible where the set is larger than the screen.
+    placeWindowSet(false);
+}
+
+QImage Form::clientPixels(const QRect& rect)
+{
+    // Rendered at one pixel per window pixel: on a scaled screen the window shows more device
+    // pixels, but what it draws is the same picture.
+    QImage image(rect.size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    image.fill(palette().color(backgroundRole()));
+    render(&image, QPoint(), QRegion(rect),
+           QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return image;
 }
 
 void Form::setStayOnTop(bool on)
@@ -147,9 +322,67 @@ void Form::updateColorKey()
     setMask(QBitmap::fromImage(keyed));
 }
 
+void Form::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible && isWindow())
+        announceToWindowManager(true);
+}
+
+// Tells the window manager that a form other than the main form belongs to the main form: it is
+// transient for it and stays out of the taskbar, the pager and the window switcher, so the program
+// is one entry there. It keeps the ordinary window type: window managers leave a skipped ordinary
+// window out of the switcher, whereas they list utility and dialog windows of the active program.
+// Before the window is mapped the state goes straight into its property (the toolkit adds its own
+// states to it as it maps the window); a window the toolkit made anew while mapping it missed that,
+// and once mapped the window manager owns the property, so it is asked by message instead.
+void Form::announceToWindowManager(bool mapped)
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c || m_mainForm)
+        return;
+    // The native window of now: the toolkit makes a new one when the stay-on-top hint changed
+    // while the form was hidden, and the widget's own id still names the old one.
+    const auto window = static_cast<xcb_window_t>(windowHandle() ? windowHandle()->winId() : 0);
+    if (!window)
+        return;
+    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    if (mapped && window != m_announcedWindow) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = netWmState;
+        message.data.data32[0] = 1; // add
+        message.data.data32[1] = skip[0];
+        message.data.data32[2] = skip[1];
+        message.data.data32[3] = 1; // from an application
+        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    } else if (!mapped) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32, 2, skip);
+        m_announcedWindow = window;
+    }
+    // The toolkit clears WM_TRANSIENT_FOR of ordinary windows as it maps them: set it afterwards.
+    const Application* app = Application::instance();
+    const Form* owner = app ? app->mainForm() : nullptr;
+    if (mapped && owner && owner != this && owner->windowHandle()) {
+        const auto ownerWindow = static_cast<xcb_window_t>(owner->windowHandle()->winId());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &ownerWindow);
+    }
+    xcb_flush(c);
+}
+
 void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_replacementsLeft = 3;
+    // Shown before the window is mapped.
+    if (isWindow())
+        announceToWindowManager(false);
     if (m_colorKey)
         updateColorKey();
     if (m_stayOnTop)
@@ -203,6 +436,28 @@ void Form::closeEvent(QCloseEvent* event)
     // Any other window only hides.
     event->ignore();
     hide();
+}
+
+void Form::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (!isWindow())
+        return;
+    if (!event->spontaneous()) {
+        // Code moved the window: that is its place.
+        m_placedAt = pos();
+        m_placed = true;
+        return;
+    }
+    // The window system reports the window elsewhere. A window manager that reparents a window into
+    // its frame can report a position from before the frame was placed, and never correct it; or it
+    // may move the window into its own idea of a good place. Either way the forms of the set stand
+    // at fixed places relative to each other: put it back, a few times per showing at most, so as
+    // not to fight a window manager that insists.
+    if (m_placed && pos() != m_placedAt && m_replacementsLeft > 0 && isVisible()) {
+        --m_replacementsLeft;
+        move(m_placedAt);
+    }
 }
 
 void Form::resizeEvent(QResizeEvent* event)

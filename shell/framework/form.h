@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 namespace fw {
@@ -15,6 +16,12 @@ public:
 
     // Places the window at screen position (x, y) with the given client size.
     void setBounds(int x, int y, int width, int height);
+    // Places the window at its fixed position of the window set: (x, y) is the position of the
+    // window table, moved by the one offset of the whole set. The offset is (0, 0) when the set fits
+    // into the screen's available area, otherwise the smallest move that makes it fit; where the set
+    // is larger than that area, the main form is kept wholly visible. Positions that code sets
+    // relative to another form of the set include the offset already.
+    void setFixedBounds(int x, int y, int width, int height);
     void setLeft(int x) { move(x, y()); }
     void setTop(int y) { move(x(), y); }
 
@@ -26,6 +33,10 @@ public:
     void setColorKey(bool on);
     bool colorKey() const { return m_colorKey; }
 
+    // What the window itself draws in a rectangle of its client area (its children included, windows
+    // above it not), one image pixel per window pixel whatever the screen's scale.
+    QImage clientPixels(const QRect& rect);
+
     // Called by child controls whenever what they draw changes, so the colour key follows the content.
     void contentChanged();
 
@@ -35,7 +46,9 @@ public:
     virtual bool FormCloseQuery() { return true; }
 
     // Closing the main form ends the program; a close request to any other form only hides it.
-    void setMainForm(bool on) { m_mainForm = on; }
+    // The main form is the program's one entry in the taskbar and the window switcher; every other
+    // form belongs to it (transient for it, skipped by taskbar and pager).
+    void setMainForm(bool on);
     bool isMainForm() const { return m_mainForm; }
 
     // Stay-on-top forms drop to the ordinary level while the program is inactive or one of its modal
@@ -48,6 +61,8 @@ public:
     // Re-evaluates whether stay-on-top forms must drop (inactive program, modal window open).
     static void updateStacking();
 
+    void setVisible(bool visible) override;
+
 signals:
     void closed();
 
@@ -56,17 +71,26 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void updateColorKey();
     void applyStayOnTop(bool onTop);
+    void announceToWindowManager(bool mapped);
 
     bool m_stayOnTop = false;
     bool m_colorKey = false;
     bool m_mainForm = false;
     bool m_renderingKey = false;
     bool m_activationRequested = false;
+    // Where code last put the window, and how many more times this showing may put it back there
+    // when the window system reports it elsewhere.
+    QPoint m_placedAt;
+    bool m_placed = false;
+    int m_replacementsLeft = 0;
+    // The native window that was told before mapping that it belongs to the main form.
+    WId m_announcedWindow = 0;
 };
 
 } // namespace fw
