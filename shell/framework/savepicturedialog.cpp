@@ -1,8 +1,11 @@
 #include "shell/framework/savepicturedialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace fw {
 
@@ -37,6 +40,22 @@ QString SavePictureDialog::qtFilter(const QString& filter)
     return filters.join(QStringLiteral(";;"));
 }
 
+QString SavePictureDialog::startFolder()
+{
+    // Writable means a new file can be made there: a probe file says so even where the permission
+    // bits do not tell (a read-only file system, or root on a pseudo file system).
+    const QString current = QDir::currentPath();
+    QTemporaryFile probe(QDir(current).filePath(QStringLiteral(".framebooth-XXXXXX")));
+    if (probe.open())
+        return current;
+    // Started from the menu the current folder is the installed program folder, which the user
+    // cannot write: open where the user keeps pictures, without making that folder for them.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 bool SavePictureDialog::execute()
 {
     std::optional<QString> answer;
@@ -47,6 +66,7 @@ bool SavePictureDialog::execute()
         QFileDialog dialog(QApplication::activeWindow());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDirectory(startFolder());
         dialog.setNameFilter(qtFilter(m_filter));
         dialog.setDefaultSuffix(m_defaultExt);
         dialog.setOption(QFileDialog::ReadOnly, false);
