@@ -63,10 +63,10 @@ bool SavePictureDialog::execute()
         answer = *nextAnswer();
         nextAnswer().reset();
     } else {
-        QFileDialog dialog(QApplication::activeWindow());
+        // The folder goes to the constructor: the dialog then never lists the current folder.
+        QFileDialog dialog(QApplication::activeWindow(), QString(), startFolder());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDirectory(startFolder());
         dialog.setNameFilter(qtFilter(m_filter));
         dialog.setDefaultSuffix(m_defaultExt);
         dialog.setOption(QFileDialog::ReadOnly, false);
