@@ -64,7 +64,7 @@ build_and_check() {
     rm -rf "$unpacked"
     say "lintian:"
     local report
-    report=$(lintian --allow-root --info "$deb" 2>&1) || true
+    report=$(lintian --allow-root --display-info "$deb" 2>&1) || true
     printf '%s\n' "$report"
     if grep -q '^E: ' <<<"$report"; then fail "lintian reports errors"; fi
 
