@@ -25,7 +25,7 @@ wait_for() {
     shift 2
     local i
     for ((i = 0; i < cap * 10; i++)); do
-        if "$@" 2>/dev/null; then return 0; fi
+        if "$@" >/dev/null 2>&1; then return 0; fi
         sleep 0.1
     done
     fail "$what (waited ${cap} s)"
@@ -72,7 +72,6 @@ build_and_check() {
     # clone: a clone of our own with the package in such a folder brings the package over.
     local fresh=${FRESH_CHECK:-$(command -v fresh-check || true)}
     [[ -n $fresh ]] || fail "fresh-check not found: put it on PATH or name it in FRESH_CHECK"
-    local work
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     git clone -q "$top" "$work/project"
@@ -134,7 +133,8 @@ booth_window() {
 # The booth's own process, below strace.
 booth_process() { pgrep -P "$booth_pid" -x framebooth || true; }
 
-opened() { grep -q "$1" "$trace"; }
+# strace writes the folder name 花边 as escaped bytes: a border is matched by its number.
+opened() { grep -q "\"/usr/lib/framebooth/[^/\"]*/$1\.bmp\"" "$trace"; }
 
 click() { # client x, y of the booth window
     xdotool mousemove $((242 + $1)) $((206 + $2)) click 1
@@ -174,10 +174,10 @@ EOF
         /Width/{w=$NF} /Height/{h=$NF} END{print w "x" h "+" x "+" y}')
     [[ $geometry == 613x446+242+206 ]] || fail "the booth window stands at $geometry"
     say "started from $elsewhere: the booth shows at $geometry"
-    wait_for 10 "the first border is not read from the program folder" opened '/usr/lib/framebooth/花边/176.bmp'
+    wait_for 10 "the first border is not read from the program folder" opened 176
     # The left arrow: the booth starts on the last border, 176, and steps back to 175.
     click 60 268
-    wait_for 10 "a border step does not load the next border" opened '/usr/lib/framebooth/花边/175.bmp'
+    wait_for 10 "a border step does not load the next border" opened 175
     say "a border step loads /usr/lib/framebooth/花边/175.bmp"
     if grep -q 'Cannot open file\|is not valid' "$trace.out"; then fail "the booth reported an error"; fi
     stop_booth
