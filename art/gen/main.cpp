@@ -13,6 +13,7 @@
 namespace {
 
 const char kUsage[] = "usage: artgen --pictures <dir>\n"
+                      "       artgen --icons <dir>\n"
                       "       artgen --program-data <dir>\n"
                       "       artgen --help-sources <source dir> <target dir>\n"
                       "       artgen --contact-sheet <file.png> [<first> <last>]";
@@ -27,6 +28,7 @@ int fail(const QString& message)
 
 // artgen draws every picture, sound and border of the program, deterministically:
 //   --pictures      the embedded pictures (PNG)
+//   --icons         the desktop's program icons in the usual sizes (PNG)
 //   --program-data  sound/*.wav and the border catalogue 花边/1.bmp .. 176.bmp of the program folder
 //   --help-sources  the help project re-encoded for the help compiler
 //   --contact-sheet the borders side by side with their numbers, for judging them
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
     bool ok = false;
     if (mode == QLatin1String("--pictures") && args.size() == 2) {
         ok = artgen::writePictures(args[1], &error);
+    } else if (mode == QLatin1String("--icons") && args.size() == 2) {
+        ok = artgen::writeIcons(args[1], &error);
     } else if (mode == QLatin1String("--program-data") && args.size() == 2) {
         const QDir dir(args[1]);
         ok = artgen::writeSounds(dir.filePath(QStringLiteral("sound")), &error) &&

@@ -97,4 +97,20 @@ bool writePictures(const QString& dir, QString* error)
     return true;
 }
 
+bool writeIcons(const QString& dir, QString* error)
+{
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QDir(dir).filePath(QStringLiteral("%1x%1/apps").arg(size));
+        if (!QDir().mkpath(folder)) {
+            *error = QStringLiteral("cannot create %1").arg(folder);
+            return false;
+        }
+        if (!programIcon(size).save(QDir(folder).filePath(QStringLiteral("framebooth.png")), "PNG")) {
+            *error = QStringLiteral("cannot write the %1 pixel icon into %2").arg(size).arg(folder);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace artgen

@@ -220,12 +220,14 @@ QImage splashSample(int which)
     return image;
 }
 
-QImage programIcon()
+QImage programIcon(int size)
 {
-    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn at the icon's own size rather than scaled down from a bitmap, so small sizes stay sharp.
+    p.scale(size / 256.0, size / 256.0);
     const QRectF outer(8, 8, 240, 240);
     QPainterPath rounded;
     rounded.addRoundedRect(outer, 34, 34);

@@ -1,8 +1,11 @@
 #include "shell/framework/savepicturedialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace fw {
 
@@ -37,6 +40,22 @@ QString SavePictureDialog::qtFilter(const QString& filter)
     return filters.join(QStringLiteral(";;"));
 }
 
+QString SavePictureDialog::startFolder()
+{
+    // Writable means a new file can be made there: a probe file says so even where the permission
+    // bits do not tell (a read-only file system, or root on a pseudo file system).
+    const QString current = QDir::currentPath();
+    QTemporaryFile probe(QDir(current).filePath(QStringLiteral(".framebooth-XXXXXX")));
+    if (probe.open())
+        return current;
+    // Started from the menu the current folder is the installed program folder, which the user
+    // cannot write: open where the user keeps pictures, without making that folder for them.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 bool SavePictureDialog::execute()
 {
     std::optional<QString> answer;
@@ -44,7 +63,8 @@ bool SavePictureDialog::execute()
         answer = *nextAnswer();
         nextAnswer().reset();
     } else {
-        QFileDialog dialog(QApplication::activeWindow());
+        // The folder goes to the constructor: the dialog then never lists the current folder.
+        QFileDialog dialog(QApplication::activeWindow(), QString(), startFolder());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(qtFilter(m_filter));

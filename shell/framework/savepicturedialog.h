@@ -27,6 +27,10 @@ public:
     // "Bitmaps (*.bmp)|*.bmp" → "Bitmaps (*.bmp)", as the file dialog shows filters.
     static QString qtFilter(const QString& filter);
 
+    // The folder the dialog opens in: the current folder when a file can be created there,
+    // otherwise the user's pictures folder (the home folder when there is none).
+    static QString startFolder();
+
     // Test seam: the next execute() answers with this file name (nullopt: cancelled) without
     // showing a dialog.
     static void setNextAnswer(std::optional<QString> fileName);
