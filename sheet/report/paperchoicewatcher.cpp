@@ -1,6 +1,5 @@
 #include "sheet/report/paperchoicewatcher.h"
 
-#include <QAbstractButton>
 #include <QChildEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -9,10 +8,8 @@ namespace report {
 
 namespace {
 
-// Object names of the page settings in Qt's page setup widget.
+// The object name of the paper size box in Qt's page setup widget.
 constexpr auto kPaperSizeCombo = "pageSizeCombo";
-constexpr auto kPortrait = "portrait";
-constexpr auto kLandscape = "landscape";
 
 } // namespace
 
@@ -44,13 +41,9 @@ void PaperChoiceWatcher::watchProperties(QDialog* properties)
         return; // another dialog of the print dialog: a file chooser or a message
     m_watched.append(properties);
 
-    // activated() and clicked() come from the user only, never from the widget's own updates.
-    const auto picked = [this] { m_picked = true; };
-    connect(paper, &QComboBox::activated, this, picked);
-    for (const char* name : {kPortrait, kLandscape}) {
-        if (auto* button = properties->findChild<QAbstractButton*>(QLatin1String(name)))
-            connect(button, &QAbstractButton::clicked, this, picked);
-    }
+    // activated() comes from the user only, never from the widget's own updates. The orientation
+    // alone is no choice of paper: the paper beside it would still be the queue's default.
+    connect(paper, &QComboBox::activated, this, [this] { m_picked = true; });
     connect(properties, &QDialog::finished, this, [this, properties](int result) {
         // Cancel restores the settings last accepted in the same dialog, so an earlier choice stays.
         if (result == QDialog::Accepted && m_picked)

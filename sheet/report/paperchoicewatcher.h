@@ -11,8 +11,8 @@ namespace report {
 // properties dialog that it creates on demand, and when the user never opens it (or opens it and
 // picks nothing) the dialog still hands the queue's default paper to the printer on accept. This
 // tells the two apart: chosen() is true only while the properties dialog in which the user picked
-// a paper size or an orientation and pressed OK is alive (changing the printer deletes it, and
-// with it the choice). It must not outlive the dialog.
+// a paper size and pressed OK is alive (changing the printer deletes it, and with it the choice).
+// It must not outlive the dialog.
 class PaperChoiceWatcher : public QObject
 {
 public:
