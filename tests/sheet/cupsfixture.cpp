@@ -91,7 +91,11 @@ QByteArray pdfPrinterPpd(bool customSizes, const QList<PpdPaper>& extraPapers, d
     return ppd;
 }
 
+// The scheduler's socket lives in its folder, and a socket's path is short: a long TMPDIR is
+// passed by for /tmp.
 CupsScheduler::CupsScheduler()
+    : m_dir((QDir::tempPath().size() < 60 ? QDir::tempPath() : QStringLiteral("/tmp")) +
+            QStringLiteral("/tst_cups-XXXXXX"))
 {
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
 }
@@ -126,15 +130,26 @@ bool CupsScheduler::start()
     for (const char* folder : {"conf", "spool", "cache", "state", "tmp", "log", "out"})
         dir.mkdir(QLatin1String(folder));
     m_socket = dir.filePath(QStringLiteral("cups.sock"));
+    if (m_socket.toLocal8Bit().size() >= 108) { // the room in sun_path
+        m_reason = QStringLiteral("the temporary folder's path is too long for a socket: ") + m_socket;
+        return false;
+    }
 
-    QByteArray files = "ServerRoot " + dir.filePath(QStringLiteral("conf")).toLocal8Bit() + "\n" + "RequestRoot " +
-                       dir.filePath(QStringLiteral("spool")).toLocal8Bit() + "\n" + "CacheDir " +
-                       dir.filePath(QStringLiteral("cache")).toLocal8Bit() + "\n" + "StateDir " +
-                       dir.filePath(QStringLiteral("state")).toLocal8Bit() + "\n" + "TempDir " +
-                       dir.filePath(QStringLiteral("tmp")).toLocal8Bit() + "\n" + "AccessLog " +
-                       dir.filePath(QStringLiteral("log/access_log")).toLocal8Bit() + "\n" + "ErrorLog " +
-                       dir.filePath(QStringLiteral("log/error_log")).toLocal8Bit() + "\n" + "PageLog " +
-                       dir.filePath(QStringLiteral("log/page_log")).toLocal8Bit() + "\n" + "FileDevice Yes\n";
+    // Every file the scheduler writes stays in its folder, the printcap included.
+    QByteArray files = "FileDevice Yes\n";
+    const std::pair<const char*, const char*> paths[] = {
+        {"ServerRoot", "conf"},
+        {"RequestRoot", "spool"},
+        {"CacheDir", "cache"},
+        {"StateDir", "state"},
+        {"TempDir", "tmp"},
+        {"Printcap", "state/printcap"},
+        {"AccessLog", "log/access_log"},
+        {"ErrorLog", "log/error_log"},
+        {"PageLog", "log/page_log"},
+    };
+    for (const auto& [directive, path] : paths)
+        files += QByteArray(directive) + " " + dir.filePath(QLatin1String(path)).toLocal8Bit() + "\n";
     if (geteuid() != 0) {
         // Unprivileged, the scheduler and its filters run as this user and group.
         const passwd* user = getpwuid(geteuid());
@@ -166,7 +181,7 @@ bool CupsScheduler::start()
     }
     // Ready once it answers on its socket; it leaves at once when its configuration is refused.
     const QByteArray socket = m_socket.toLocal8Bit();
-    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
     for (;;) {
         if (http_t* http =
                 httpConnect2(socket.constData(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr)) {
