@@ -270,24 +270,22 @@ void TestPrint::printsOnAQueue_data()
     QTest::addColumn<QSizeF>("paperPt");  // the printed page
     QTest::addColumn<double>("originPt"); // the sheet's corner from the page's corner, both ways
 
+    const QString none;
+    const QString custom = QStringLiteral("Custom.120x140mm");
+    const QString own = QStringLiteral("120x140mm");
     const double printable = kPrinterMarginPt;
     QTest::newRow("offered as it is: custom size")
-        << ""
-        << "" << true << "" << kCustomQueue << "Custom.120x140mm" << kSheetPaper << 0.0;
+        << none << none << true << none << kCustomQueue << custom << kSheetPaper << 0.0;
     QTest::newRow("offered as it is: the queue's own size")
-        << kOwnSizeQueue << "" << true << "" << kOwnSizeQueue << "120x140mm" << kSheetPaper << 0.0;
+        << kOwnSizeQueue << none << true << none << kOwnSizeQueue << own << kSheetPaper << 0.0;
     QTest::newRow("A4 picked, the queue's default")
-        << ""
-        << "A4" << true << "" << kCustomQueue << "A4" << QSizeF(595.28, 841.89) << printable;
-    QTest::newRow("Letter picked") << ""
-                                   << "Letter" << true << "" << kCustomQueue << "Letter" << QSizeF(612, 792)
+        << none << "A4" << true << none << kCustomQueue << "A4" << QSizeF(595.28, 841.89) << printable;
+    QTest::newRow("Letter picked") << none << "Letter" << true << none << kCustomQueue << "Letter" << QSizeF(612, 792)
                                    << printable;
     QTest::newRow("A4 picked, then cancelled")
-        << ""
-        << "A4" << false << "" << kCustomQueue << "Custom.120x140mm" << kSheetPaper << 0.0;
+        << none << "A4" << false << none << kCustomQueue << custom << kSheetPaper << 0.0;
     QTest::newRow("A4 picked, then another printer")
-        << ""
-        << "A4" << true << kOwnSizeQueue << kOwnSizeQueue << "120x140mm" << kSheetPaper << 0.0;
+        << none << "A4" << true << kOwnSizeQueue << kOwnSizeQueue << own << kSheetPaper << 0.0;
 }
 
 void TestPrint::printsOnAQueue()
