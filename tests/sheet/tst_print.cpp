@@ -336,7 +336,7 @@ void TestPrint::printsOnAQueue()
         preview.close();
     });
     {
-        const DialogRescue rescue(std::chrono::seconds(90));
+        DialogRescue rescue(std::chrono::seconds(90));
         Frm_Images->btn_setpicClick();
         report::PreviewWindow::setShownHook({});
         QVERIFY2(!rescue.fired(), qPrintable(QStringLiteral("a dialog stayed open after: ") + steps.join(", ")));
