@@ -8,6 +8,8 @@
 
 #include <cups/cups.h>
 
+#include <iterator>
+
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -242,8 +244,9 @@ QList<PrintedJob> CupsScheduler::jobs(const QString& queue) const
     // The owner's name: the job's name is shown to its owner only.
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-    static const char* const wanted[] = {"job-id", "job-name", "job-state", "media"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    static const char* const wanted[] = {"job-id", "job-name", "job-state", "media", "print-scaling"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
+                  wanted);
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     QList<PrintedJob> list;
     if (!response)
@@ -266,6 +269,8 @@ QList<PrintedJob> CupsScheduler::jobs(const QString& queue) const
             job.name = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
         else if (key == "media")
             job.media = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
+        else if (key == "print-scaling")
+            job.scaling = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
     }
     if (job.id)
         list << job;

@@ -33,9 +33,10 @@ struct PrintedJob
     static constexpr int kCompleted = 9;
 
     int id = 0;
-    int state = 0; // IPP job-state: 9 completed, 7 cancelled, 8 aborted
-    QString name;  // job-name
-    QString media; // the job's media
+    int state = 0;   // IPP job-state: 9 completed, 7 cancelled, 8 aborted
+    QString name;    // job-name
+    QString media;   // the job's media
+    QString scaling; // the job's print-scaling
 };
 
 class CupsScheduler

@@ -355,6 +355,8 @@ void TestPrint::printsOnAQueue()
     QVERIFY2(job, qPrintable(m_cups.logTail()));
     QVERIFY2(job->state == fixture::PrintedJob::kCompleted, qPrintable(m_cups.logTail()));
     QCOMPARE(job->media, media);
+    // A printer's own default may fit a page into its printable area: the job asks for 100 %.
+    QCOMPARE(job->scaling, QStringLiteral("none"));
     QCOMPARE(job->name, fw::Application::title() + QStringLiteral(" - 照片组"));
 
     // The page as the queue wrote it.
