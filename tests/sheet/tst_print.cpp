@@ -10,9 +10,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -135,6 +137,63 @@ QRectF inkBox(const QImage& page, int dpi)
     return right < 0 ? QRectF() : QRectF(QPointF(left * mm, top * mm), QPointF(right * mm, bottom * mm));
 }
 
+// Presses the panel's print button, then the preview's, lets `drive` work the print dialog from
+// inside it, and closes the preview once printing is done. False when a dialog stayed open.
+bool printFromPanel(const std::function<void(QPrintDialog&)>& drive)
+{
+    report::PreviewWindow::setShownHook([&](report::PreviewWindow& preview) {
+        whenModal([](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; },
+                  [&](QWidget* modal) { drive(*static_cast<QPrintDialog*>(modal)); });
+        preview.findChild<QAction*>(QStringLiteral("print"))->trigger();
+        preview.close();
+    });
+    DialogRescue rescue(std::chrono::seconds(90));
+    Frm_Images->btn_setpicClick();
+    report::PreviewWindow::setShownHook({});
+    return !rescue.fired();
+}
+
+// The dialog's Print button, with everything else as the dialog shows it.
+void pressPrint(QPrintDialog& dialog)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+// What is wrong with a printed PDF, empty when nothing: its page against `paperPt`, and the
+// sheet's content against where it lies on the sheet, moved by `originPt` both ways.
+QString pageFault(const QString& pdf, const QSizeF& paperPt, double originPt)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return QStringLiteral("pdfinfo cannot read ") + pdf;
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                                             .match(QString::fromLatin1(info.readAllStandardOutput()));
+    if (!size.hasMatch())
+        return QStringLiteral("no page size in ") + pdf;
+    const QSizeF printed(size.captured(1).toDouble(), size.captured(2).toDouble());
+    if (qAbs(printed.width() - paperPt.width()) > 0.5 || qAbs(printed.height() - paperPt.height()) > 0.5)
+        return QStringLiteral("the page is %1 x %2 pt").arg(printed.width()).arg(printed.height());
+
+    const int dpi = 150;
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {"-r", QString::number(dpi), "-png", "-singlefile", pdf, pdf});
+    if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
+        return QStringLiteral("pdftoppm cannot raster ") + pdf;
+    const QImage page = QImage(pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    const QRectF ink = inkBox(page, dpi);
+    const double origin = originPt * 25.4 / 72;
+    const auto near = [](double found, double expected) { return qAbs(found - expected) <= 0.5; };
+    if (!near(ink.left(), origin + kContentLeftMm) || !near(ink.top(), origin + kContentTopMm) ||
+        !near(ink.right(), origin + kContentRightMm))
+        return QStringLiteral("the content runs from (%1, %2) to x %3 mm")
+            .arg(ink.left())
+            .arg(ink.top())
+            .arg(ink.right());
+    return {};
+}
+
 } // namespace
 
 class TestPrint : public QObject
@@ -150,6 +209,7 @@ private slots:
     void printingTwiceGivesTheSameLayout();
     void printsOnAQueue_data();
     void printsOnAQueue();
+    void printsToAFileFromTheDialog();
 
 private:
     fixture::CupsScheduler m_cups;
@@ -304,43 +364,29 @@ void TestPrint::printsOnAQueue()
     const int before = m_cups.lastJobId(queue);
     QFile::remove(m_cups.outputPath(queue));
     QStringList steps; // what the dialog driver did, in order
-    report::PreviewWindow::setShownHook([&](report::PreviewWindow& preview) {
-        whenModal(
-            [](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; },
-            [&](QWidget* modal) {
-                auto* dialog = static_cast<QPrintDialog*>(modal);
-                auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-                if (!printer.isEmpty() && pick(printers, printer))
-                    steps << "printer";
-                if (!paper.isEmpty()) {
-                    whenModal([dialog](QWidget* w) { return w != dialog && w->findChild<QComboBox*>("pageSizeCombo"); },
-                              [&](QWidget* properties) {
-                                  if (pick(properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")), paper))
-                                      steps << "paper";
-                                  auto* buttons = properties->findChild<QDialogButtonBox*>();
-                                  QTest::mouseClick(
-                                      buttons->button(keepPaper ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                                      Qt::LeftButton);
-                              });
-                    // Opens the properties, modal over the dialog, and returns once they are closed.
-                    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("properties")), Qt::LeftButton);
-                }
-                if (!printerAfter.isEmpty() && pick(printers, printerAfter))
-                    steps << "printer after";
-                // The dialog's Print button, with everything else as the dialog offers it.
-                auto* buttons = dialog->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
-                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-                steps << "accepted";
-            });
-        preview.findChild<QAction*>(QStringLiteral("print"))->trigger();
-        preview.close();
+    const bool closed = printFromPanel([&](QPrintDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        if (!printer.isEmpty() && pick(printers, printer))
+            steps << "printer";
+        if (!paper.isEmpty()) {
+            whenModal([&dialog](QWidget* w) { return w != &dialog && w->findChild<QComboBox*>("pageSizeCombo"); },
+                      [&](QWidget* properties) {
+                          if (pick(properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")), paper))
+                              steps << "paper";
+                          auto* buttons = properties->findChild<QDialogButtonBox*>();
+                          QTest::mouseClick(
+                              buttons->button(keepPaper ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+                      });
+            // Opens the properties, modal over the dialog, and returns once they are closed.
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("properties")), Qt::LeftButton);
+        }
+        if (!printerAfter.isEmpty() && pick(printers, printerAfter))
+            steps << "printer after";
+        pressPrint(dialog);
+        steps << "accepted";
     });
-    {
-        DialogRescue rescue(std::chrono::seconds(90));
-        Frm_Images->btn_setpicClick();
-        report::PreviewWindow::setShownHook({});
-        QVERIFY2(!rescue.fired(), qPrintable(QStringLiteral("a dialog stayed open after: ") + steps.join(", ")));
-    }
+    QVERIFY2(closed, qPrintable(QStringLiteral("a dialog stayed open after: ") + steps.join(", ")));
 
     QStringList expectedSteps;
     if (!printer.isEmpty())
@@ -359,34 +405,31 @@ void TestPrint::printsOnAQueue()
     QCOMPARE(job->scaling, QStringLiteral("none"));
     QCOMPARE(job->name, fw::Application::title() + QStringLiteral(" - 照片组"));
 
-    // The page as the queue wrote it.
-    const QString pdf = m_cups.outputPath(queue);
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    QVERIFY(info.waitForFinished(60000));
-    QCOMPARE(info.exitCode(), 0);
-    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
-                                             .match(QString::fromLatin1(info.readAllStandardOutput()));
-    QVERIFY(size.hasMatch());
-    const QSizeF printed(size.captured(1).toDouble(), size.captured(2).toDouble());
-    QVERIFY2(qAbs(printed.width() - paperPt.width()) <= 0.5 && qAbs(printed.height() - paperPt.height()) <= 0.5,
-             qPrintable(QStringLiteral("%1 x %2 pt").arg(printed.width()).arg(printed.height())));
+    // The page as the queue wrote it: the sheet at its own size.
+    const QString fault = pageFault(m_cups.outputPath(queue), paperPt, originPt);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
 
-    // The sheet at its own size: its content where it lies on the sheet, moved by the origin.
-    const int dpi = 150;
-    QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"), {"-r", QString::number(dpi), "-png", "-singlefile", pdf, pdf});
-    QVERIFY(raster.waitForFinished(60000));
-    QCOMPARE(raster.exitCode(), 0);
-    const QImage page = QImage(pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!page.isNull());
-    const QRectF ink = inkBox(page, dpi);
-    const double origin = originPt * 25.4 / 72;
-    const auto near = [](double found, double expected) { return qAbs(found - expected) <= 0.5; };
-    QVERIFY2(
-        near(ink.left(), origin + kContentLeftMm) && near(ink.top(), origin + kContentTopMm) &&
-            near(ink.right(), origin + kContentRightMm),
-        qPrintable(QStringLiteral("content from (%1, %2) to x %3 mm").arg(ink.left()).arg(ink.top()).arg(ink.right())));
+void TestPrint::printsToAFileFromTheDialog()
+{
+    // The dialog's last entry writes a PDF file of its own; the page settings it offers for that
+    // list every size Qt knows, and on accept it hands one of them to the printer, not the sheet's.
+    if (!m_cupsReady)
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler: ") + m_cups.reason()));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    bool toFile = false;
+    const bool closed = printFromPanel([&](QPrintDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        toFile = pick(printers, printers->itemText(printers->count() - 1)) &&
+                 printers->currentText().contains(QLatin1String("File"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+        pressPrint(dialog);
+    });
+    QVERIFY(closed);
+    QVERIFY(toFile);
+    const QString fault = pageFault(pdf, kSheetPaper, 0);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 FIXTURE_MAIN(TestPrint)
