@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -139,13 +138,11 @@ void PreviewWindow::showActualSize()
 
 void PreviewWindow::print()
 {
+    // The job is named for the user, not after the report.
     QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer, page(), m_settings, m_documentName);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    configurePrinter(printer, page(), m_settings, printJobName());
     QString error;
-    if (!printPage(printer, page(), &error))
+    if (printWithDialog(printer, page(), this, &error) == PrintOutcome::Failed)
         ErrorBox::show(this, error);
 }
 

@@ -9,3 +9,8 @@ target_link_libraries(tst_report_fixture PUBLIC fb_report Qt6::Test)
 fb_add_test(tst_report SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_report.cpp LIBS tst_report_fixture)
 fb_add_test(tst_report_export SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_report_export.cpp LIBS tst_report_fixture)
 fb_add_test(tst_writetargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_writetargets.cpp LIBS tst_report_fixture)
+
+# A private CUPS scheduler with PDF queues, for the print test (tst_print links it, see sheet.cmake).
+find_package(Cups REQUIRED)
+add_library(tst_cups_fixture OBJECT ${CMAKE_CURRENT_LIST_DIR}/cupsfixture.cpp ${CMAKE_CURRENT_LIST_DIR}/cupsfixture.h)
+target_link_libraries(tst_cups_fixture PUBLIC Qt6::Test Cups::Cups)

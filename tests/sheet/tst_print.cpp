@@ -1,15 +1,27 @@
 // The panel's print button: the eleven slots mapped onto the report page, then the preview,
-// modal over the other windows.
+// modal over the other windows, and the sheet printed from it on real print queues.
 #include "../booth/boothfixture.h"
+#include "cupsfixture.h"
 
 #include "sheet/report/pictureobject.h"
+#include "sheet/report/previewwindow.h"
 #include "sheet/report/report.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -39,6 +51,149 @@ Seen printAndClose()
     return seen;
 }
 
+// Runs `act` once the modal window in front is one that `wanted` accepts, from inside that
+// window's own event loop. Gives up after about a minute.
+void whenModal(const std::function<bool(QWidget*)>& wanted, const std::function<void(QWidget*)>& act)
+{
+    auto* timer = new QTimer(Frm_Images);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && wanted(modal)) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        } else if (++*ticks > 6000) {
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// Rejects every dialog still open once `cap` has passed, and again each `cap` after: a dialog the
+// test did not expect would otherwise block it for good.
+class DialogRescue
+{
+public:
+    explicit DialogRescue(std::chrono::seconds cap)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_fired = true;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+        });
+        m_timer.start(cap);
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    QTimer m_timer;
+    bool m_fired = false;
+};
+
+// Picks an entry of a combo box as a user does: opens its list, moves to the entry and presses
+// Enter. False when the box has no such entry.
+bool pick(QComboBox* box, const QString& text)
+{
+    const int row = box ? box->findText(text) : -1;
+    if (row < 0)
+        return false;
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(row, box->modelColumn()));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    return box->currentIndex() == row;
+}
+
+// The sheet's own paper, 120 x 140 mm, in points.
+const QSizeF kSheetPaper(340.16, 396.85);
+const QString kCustomQueue = QStringLiteral("SheetCustom");
+const QString kOwnSizeQueue = QStringLiteral("SheetOwnSize");
+// Where the printed sheet's content begins and ends on it: the left and top edges of Picture1
+// and the right edge of Picture3, in millimetres from the sheet's corner.
+constexpr double kContentLeftMm = 19 * 25.4 / 96;
+constexpr double kContentTopMm = 20.2 * 25.4 / 96;
+constexpr double kContentRightMm = 424 * 25.4 / 96;
+// The printable area of the test queues begins this far from each edge of the paper.
+constexpr double kPrinterMarginPt = 18;
+
+// The box of the non-white pixels of a page, in millimetres.
+QRectF inkBox(const QImage& page, int dpi)
+{
+    int left = page.width(), top = page.height(), right = -1, bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            if (std::min({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}) < 230) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    const double mm = 25.4 / dpi;
+    return right < 0 ? QRectF() : QRectF(QPointF(left * mm, top * mm), QPointF(right * mm, bottom * mm));
+}
+
+// Presses the panel's print button, then the preview's, lets `drive` work the print dialog from
+// inside it, and closes the preview once printing is done. False when a dialog stayed open.
+bool printFromPanel(const std::function<void(QPrintDialog&)>& drive)
+{
+    report::PreviewWindow::setShownHook([&](report::PreviewWindow& preview) {
+        whenModal([](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; },
+                  [&](QWidget* modal) { drive(*static_cast<QPrintDialog*>(modal)); });
+        preview.findChild<QAction*>(QStringLiteral("print"))->trigger();
+        preview.close();
+    });
+    DialogRescue rescue(std::chrono::seconds(90));
+    Frm_Images->btn_setpicClick();
+    report::PreviewWindow::setShownHook({});
+    return !rescue.fired();
+}
+
+// The dialog's Print button, with everything else as the dialog shows it.
+void pressPrint(QPrintDialog& dialog)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+// What is wrong with a printed PDF, empty when nothing: its page against `paperPt`, and the
+// sheet's content against where it lies on the sheet, moved by `originPt` both ways.
+QString pageFault(const QString& pdf, const QSizeF& paperPt, double originPt)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return QStringLiteral("pdfinfo cannot read ") + pdf;
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                                             .match(QString::fromLatin1(info.readAllStandardOutput()));
+    if (!size.hasMatch())
+        return QStringLiteral("no page size in ") + pdf;
+    const QSizeF printed(size.captured(1).toDouble(), size.captured(2).toDouble());
+    if (qAbs(printed.width() - paperPt.width()) > 0.5 || qAbs(printed.height() - paperPt.height()) > 0.5)
+        return QStringLiteral("the page is %1 x %2 pt").arg(printed.width()).arg(printed.height());
+
+    const int dpi = 150;
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {"-r", QString::number(dpi), "-png", "-singlefile", pdf, pdf});
+    if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
+        return QStringLiteral("pdftoppm cannot raster ") + pdf;
+    const QImage page = QImage(pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    const QRectF ink = inkBox(page, dpi);
+    const double origin = originPt * 25.4 / 72;
+    const auto near = [](double found, double expected) { return qAbs(found - expected) <= 0.5; };
+    if (!near(ink.left(), origin + kContentLeftMm) || !near(ink.top(), origin + kContentTopMm) ||
+        !near(ink.right(), origin + kContentRightMm))
+        return QStringLiteral("the content runs from (%1, %2) to x %3 mm")
+            .arg(ink.left())
+            .arg(ink.top())
+            .arg(ink.right());
+    return {};
+}
+
 } // namespace
 
 class TestPrint : public QObject
@@ -52,10 +207,23 @@ private slots:
     void previewIsModalAndMaximized();
     void emptySheetPrintsPlaceholders();
     void printingTwiceGivesTheSameLayout();
+    void printsOnAQueue_data();
+    void printsOnAQueue();
+    void printsToAFileFromTheDialog();
+
+private:
+    fixture::CupsScheduler m_cups;
+    bool m_cupsReady = false;
 };
 
 void TestPrint::initTestCase()
 {
+    // Before anything asks for printers: the scheduler's socket goes into the environment.
+    m_cupsReady =
+        m_cups.start() && m_cups.addQueue(kCustomQueue, fixture::pdfPrinterPpd(true, {}, kPrinterMarginPt), true) &&
+        m_cups.addQueue(
+            kOwnSizeQueue,
+            fixture::pdfPrinterPpd(false, {{"120x140mm", "120 x 140 mm", 340.16, 396.85}}, kPrinterMarginPt), false);
     fixture::makeCatalogue(fixture::range(1, 176));
     fixture::startBooth();
     Frm_Images->show();
@@ -148,6 +316,120 @@ void TestPrint::printingTwiceGivesTheSameLayout()
     // The shot is in slot 1's object.
     const auto* picture = dynamic_cast<const report::PictureObject*>(second->findObject(QStringLiteral("Picture1")));
     QCOMPARE(picture->picture(), Frm_main->image_getpic->picture().image());
+}
+
+void TestPrint::printsOnAQueue_data()
+{
+    // Both queues offer A4 as their default paper, and the custom-size one is the default queue.
+    QTest::addColumn<QString>("printer");      // picked in the print dialog; empty: the one offered
+    QTest::addColumn<QString>("paper");        // picked in the dialog's properties; empty: none
+    QTest::addColumn<bool>("keepPaper");       // the properties closed with OK, or with Cancel
+    QTest::addColumn<QString>("printerAfter"); // picked after the properties were closed
+    QTest::addColumn<QString>("queue");        // where the job must land
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<QSizeF>("paperPt");  // the printed page
+    QTest::addColumn<double>("originPt"); // the sheet's corner from the page's corner, both ways
+
+    const QString none;
+    const QString custom = QStringLiteral("Custom.120x140mm");
+    const QString own = QStringLiteral("120x140mm");
+    const double printable = kPrinterMarginPt;
+    QTest::newRow("offered as it is: custom size")
+        << none << none << true << none << kCustomQueue << custom << kSheetPaper << 0.0;
+    QTest::newRow("offered as it is: the queue's own size")
+        << kOwnSizeQueue << none << true << none << kOwnSizeQueue << own << kSheetPaper << 0.0;
+    QTest::newRow("A4 picked, the queue's default")
+        << none << "A4" << true << none << kCustomQueue << "A4" << QSizeF(595.28, 841.89) << printable;
+    QTest::newRow("Letter picked") << none << "Letter" << true << none << kCustomQueue << "Letter" << QSizeF(612, 792)
+                                   << printable;
+    QTest::newRow("A4 picked, then cancelled")
+        << none << "A4" << false << none << kCustomQueue << custom << kSheetPaper << 0.0;
+    QTest::newRow("A4 picked, then another printer")
+        << none << "A4" << true << kOwnSizeQueue << kOwnSizeQueue << own << kSheetPaper << 0.0;
+}
+
+void TestPrint::printsOnAQueue()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, paper);
+    QFETCH(bool, keepPaper);
+    QFETCH(QString, printerAfter);
+    QFETCH(QString, queue);
+    QFETCH(QString, media);
+    QFETCH(QSizeF, paperPt);
+    QFETCH(double, originPt);
+    if (!m_cupsReady)
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler: ") + m_cups.reason()));
+
+    const int before = m_cups.lastJobId(queue);
+    QFile::remove(m_cups.outputPath(queue));
+    QStringList steps; // what the dialog driver did, in order
+    const bool closed = printFromPanel([&](QPrintDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        if (!printer.isEmpty() && pick(printers, printer))
+            steps << "printer";
+        if (!paper.isEmpty()) {
+            whenModal([&dialog](QWidget* w) { return w != &dialog && w->findChild<QComboBox*>("pageSizeCombo"); },
+                      [&](QWidget* properties) {
+                          if (pick(properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")), paper))
+                              steps << "paper";
+                          auto* buttons = properties->findChild<QDialogButtonBox*>();
+                          QTest::mouseClick(
+                              buttons->button(keepPaper ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+                      });
+            // Opens the properties, modal over the dialog, and returns once they are closed.
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("properties")), Qt::LeftButton);
+        }
+        if (!printerAfter.isEmpty() && pick(printers, printerAfter))
+            steps << "printer after";
+        pressPrint(dialog);
+        steps << "accepted";
+    });
+    QVERIFY2(closed, qPrintable(QStringLiteral("a dialog stayed open after: ") + steps.join(", ")));
+
+    QStringList expectedSteps;
+    if (!printer.isEmpty())
+        expectedSteps << "printer";
+    if (!paper.isEmpty())
+        expectedSteps << "paper";
+    if (!printerAfter.isEmpty())
+        expectedSteps << "printer after";
+    QCOMPARE(steps, expectedSteps << "accepted");
+
+    const std::optional<fixture::PrintedJob> job = m_cups.waitForJob(queue, before, std::chrono::seconds(120));
+    QVERIFY2(job, qPrintable(m_cups.logTail()));
+    QVERIFY2(job->state == fixture::PrintedJob::kCompleted, qPrintable(m_cups.logTail()));
+    QCOMPARE(job->media, media);
+    // A printer's own default may fit a page into its printable area: the job asks for 100 %.
+    QCOMPARE(job->scaling, QStringLiteral("none"));
+    QCOMPARE(job->name, fw::Application::title() + QStringLiteral(" - 照片组"));
+
+    // The page as the queue wrote it: the sheet at its own size.
+    const QString fault = pageFault(m_cups.outputPath(queue), paperPt, originPt);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void TestPrint::printsToAFileFromTheDialog()
+{
+    // The dialog's last entry writes a PDF file of its own; the page settings it offers for that
+    // list every size Qt knows, and on accept it hands one of them to the printer, not the sheet's.
+    if (!m_cupsReady)
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler: ") + m_cups.reason()));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    bool toFile = false;
+    const bool closed = printFromPanel([&](QPrintDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        toFile = pick(printers, printers->itemText(printers->count() - 1)) &&
+                 printers->currentText().contains(QLatin1String("File"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+        pressPrint(dialog);
+    });
+    QVERIFY(closed);
+    QVERIFY(toFile);
+    const QString fault = pageFault(pdf, kSheetPaper, 0);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 FIXTURE_MAIN(TestPrint)
