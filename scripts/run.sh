@@ -5,4 +5,4 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" dev
 cd "$top/build/dev/program"
-exec ./framebooth
+exec ./framebooth "$@"
