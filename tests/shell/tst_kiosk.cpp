@@ -1,0 +1,270 @@
+// The kiosk script with the real booth: the booth shows at its place, comes back when it is
+// killed, and its power button, clicked through the X server, ends the kiosk. Also: a booth killed
+// while its camera is on leaves the X server's screen saver working.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kCapMs = 60000; // generous: the booth starts after its splash, on a busy machine too
+const QPoint kBoothPosition(242, 206);
+const QSize kBoothSize(613, 446);
+const QPoint kCameraButton = kBoothPosition + QPoint(104 + 40, 328 + 40);
+const QPoint kPowerButton = kBoothPosition + QPoint(488 + 44, 328 + 40);
+
+struct XcbDisconnect
+{
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
+
+template <typename Reply> std::unique_ptr<Reply, decltype(&free)> adopt(Reply* reply)
+{
+    return {reply, &free};
+}
+
+// A connection to the kiosk's display, as any other client of it.
+class Display
+{
+public:
+    explicit Display(const QString& name) : m_name(name), m_connection(xcb_connect(qPrintable(name), nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(c())).data->root;
+        auto atom = adopt(xcb_intern_atom_reply(c(), xcb_intern_atom(c(), 0, 11, "_NET_WM_PID"), nullptr));
+        m_pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    bool ok() const { return !xcb_connection_has_error(m_connection.get()); }
+
+    // Process id of the booth window shown at its place, or 0 while there is none.
+    pid_t boothPid() const
+    {
+        auto tree = adopt(xcb_query_tree_reply(c(), xcb_query_tree(c(), m_root), nullptr));
+        if (!tree)
+            return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            auto attributes =
+                adopt(xcb_get_window_attributes_reply(c(), xcb_get_window_attributes(c(), children[i]), nullptr));
+            auto geometry = adopt(xcb_get_geometry_reply(c(), xcb_get_geometry(c(), children[i]), nullptr));
+            if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+                QPoint(geometry->x, geometry->y) != kBoothPosition ||
+                QSize(geometry->width, geometry->height) != kBoothSize)
+                continue;
+            auto property = adopt(xcb_get_property_reply(
+                c(), xcb_get_property(c(), 0, children[i], m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            if (property && xcb_get_property_value_length(property.get()) == 4)
+                return pid_t(*static_cast<const quint32*>(xcb_get_property_value(property.get())));
+        }
+        return 0;
+    }
+
+    bool saverOn() const
+    {
+        auto info = adopt(xcb_screensaver_query_info_reply(c(), xcb_screensaver_query_info(c(), m_root), nullptr));
+        return info && info->state == XCB_SCREENSAVER_STATE_ON;
+    }
+
+    quint32 idleMs() const
+    {
+        auto info = adopt(xcb_screensaver_query_info_reply(c(), xcb_screensaver_query_info(c(), m_root), nullptr));
+        return info ? info->ms_since_user_input : 0;
+    }
+
+    void setSaverTimeout(int seconds) const
+    {
+        xcb_set_screen_saver(c(), int16_t(seconds), 0, XCB_BLANKING_DEFAULT, XCB_EXPOSURES_DEFAULT);
+        resetSaver();
+    }
+
+    void resetSaver() const
+    {
+        xcb_force_screen_saver(c(), XCB_SCREEN_SAVER_RESET);
+        free(xcb_get_input_focus_reply(c(), xcb_get_input_focus(c()), nullptr));
+    }
+
+    // A real click through the X server.
+    void click(QPoint at) const
+    {
+        QProcess xdotool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+        xdotool.waitForFinished();
+    }
+
+private:
+    xcb_connection_t* c() const { return m_connection.get(); }
+
+    QString m_name;
+    Connection m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
+};
+
+// Waits for a condition, polling, up to the generous cap.
+template <typename Condition> bool waitFor(Condition condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > kCapMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// The kiosk script, started by the test and ended by it if a check fails half-way.
+class Kiosk
+{
+public:
+    explicit Kiosk(const QProcessEnvironment& env, const QStringList& arguments)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(FB_KIOSK), arguments + QStringList{QStringLiteral(FB_BOOTH)});
+    }
+    ~Kiosk()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(kCapMs);
+        }
+    }
+    Kiosk(const Kiosk&) = delete;
+    Kiosk& operator=(const Kiosk&) = delete;
+
+    // The display the kiosk runs on, from its first line of output.
+    QString display()
+    {
+        static const QRegularExpression line(QStringLiteral("^kiosk: display (\\S+)$"),
+                                             QRegularExpression::MultilineOption);
+        QRegularExpressionMatch match;
+        waitFor([&] {
+            m_output += m_process.readAllStandardOutput();
+            match = line.match(QString::fromLocal8Bit(m_output));
+            return match.hasMatch() || m_process.state() == QProcess::NotRunning;
+        });
+        return match.captured(1);
+    }
+
+    bool finished() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(50); }
+    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+QProcessEnvironment kioskEnvironment(const QString& display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No session bus: the booth keeps the screen awake through the X server.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (display.isEmpty()) {
+        env.remove(QStringLiteral("FRAMEBOOTH_KIOSK_DISPLAY"));
+        env.insert(QStringLiteral("FRAMEBOOTH_KIOSK_SERVER"),
+                   QStringLiteral("Xvfb -screen 0 1280x1024x24 -nolisten tcp"));
+    } else {
+        env.insert(QStringLiteral("FRAMEBOOTH_KIOSK_DISPLAY"), display);
+    }
+    return env;
+}
+
+} // namespace
+
+class TestKiosk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void restartsUntilPowerButton_data();
+    void restartsUntilPowerButton();
+    void boothKilledWithCameraOnLeavesSaverWorking();
+};
+
+void TestKiosk::restartsUntilPowerButton_data()
+{
+    QTest::addColumn<bool>("ownServer");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("on a running X server") << false << QStringList{};
+    QTest::newRow("on an X server of its own, pointer hidden") << true << QStringList{QStringLiteral("--no-pointer")};
+}
+
+void TestKiosk::restartsUntilPowerButton()
+{
+    QFETCH(bool, ownServer);
+    QFETCH(QStringList, arguments);
+
+    Kiosk kiosk(kioskEnvironment(ownServer ? QString() : qEnvironmentVariable("DISPLAY")), arguments);
+    const QString name = kiosk.display();
+    QVERIFY2(!name.isEmpty(), "the kiosk did not say its display");
+    if (!ownServer)
+        QCOMPARE(name, qEnvironmentVariable("DISPLAY"));
+    Display display(name);
+    QVERIFY(display.ok());
+
+    pid_t first = 0;
+    QVERIFY2(waitFor([&] { return (first = display.boothPid()) != 0; }), "the booth did not show at its place");
+
+    kill(first, SIGKILL);
+    pid_t second = 0;
+    QVERIFY2(waitFor([&] { return (second = display.boothPid()) != 0 && second != first; }),
+             "a killed booth did not come back");
+    QVERIFY(!kiosk.finished());
+
+    // The power button ends the kiosk. A click that arrives before the new booth takes input is
+    // lost, so the click is repeated until the kiosk has ended.
+    QVERIFY2(waitFor([&] {
+                 if (display.boothPid() == second)
+                     display.click(kPowerButton);
+                 return kiosk.finished();
+             }),
+             "the power button did not end the kiosk");
+    QCOMPARE(kiosk.exitCode(), 0);
+    if (ownServer)
+        QVERIFY2(!Display(name).ok(), "the kiosk left its X server running");
+}
+
+void TestKiosk::boothKilledWithCameraOnLeavesSaverWorking()
+{
+    Display display(qEnvironmentVariable("DISPLAY"));
+    display.setSaverTimeout(1);
+    Kiosk kiosk(kioskEnvironment(qEnvironmentVariable("DISPLAY")), {});
+    pid_t first = 0;
+    QVERIFY2(waitFor([&] { return (first = display.boothPid()) != 0; }), "the booth did not show at its place");
+
+    // The camera is on once the screen saver no longer comes on with the server idle past its timeout.
+    // A click that arrives before the booth takes input is lost: click until the saver is held.
+    QVERIFY2(waitFor([&] {
+                 display.click(kCameraButton);
+                 display.resetSaver();
+                 QElapsedTimer idle;
+                 idle.start();
+                 while (display.idleMs() < 3000 && idle.elapsed() < kCapMs)
+                     QTest::qWait(50);
+                 return !display.saverOn();
+             }),
+             "the camera did not keep the screen awake");
+
+    kill(first, SIGKILL);
+    display.resetSaver();
+    QVERIFY2(waitFor([&] { return display.saverOn(); }), "the killed booth left the screen saver suspended");
+    display.resetSaver();
+    display.setSaverTimeout(600);
+}
+
+QTEST_GUILESS_MAIN(TestKiosk)
+#include "tst_kiosk.moc"
