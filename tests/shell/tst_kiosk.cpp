@@ -174,6 +174,11 @@ QProcessEnvironment kioskEnvironment(const QString& display)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No session bus: the booth keeps the screen awake through the X server.
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // The kiosk decides by the booth's exit status, which a sanitizer build's leak report at exit would
+    // change; the booth's leaks are the in-process tests' business.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     if (display.isEmpty()) {
         env.remove(QStringLiteral("FRAMEBOOTH_KIOSK_DISPLAY"));
         env.insert(QStringLiteral("FRAMEBOOTH_KIOSK_SERVER"),
