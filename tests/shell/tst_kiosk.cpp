@@ -2,8 +2,11 @@
 // killed, and its power button, clicked through the X server, ends the kiosk. Also: a booth killed
 // while its camera is on leaves the X server's screen saver working.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <xcb/screensaver.h>
@@ -93,20 +96,29 @@ public:
     }
 
     // A real click through the X server.
-    void click(QPoint at) const
+    void click(QPoint at) const { xdotool({QStringLiteral("click"), QStringLiteral("1")}, at); }
+
+    // A real pointer move through the X server; the server has handled it when this returns.
+    void move(QPoint to) const
+    {
+        xdotool({}, to);
+        free(xcb_get_input_focus_reply(c(), xcb_get_input_focus(c()), nullptr));
+    }
+
+private:
+    xcb_connection_t* c() const { return m_connection.get(); }
+
+    void xdotool(const QStringList& then, QPoint at) const
     {
         QProcess xdotool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_name);
         xdotool.setProcessEnvironment(env);
         xdotool.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                       QStringLiteral("click"), QStringLiteral("1")});
+                      QStringList{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())} +
+                          then);
         xdotool.waitForFinished();
     }
-
-private:
-    xcb_connection_t* c() const { return m_connection.get(); }
 
     QString m_name;
     Connection m_connection;
@@ -169,7 +181,30 @@ private:
     QByteArray m_output;
 };
 
-QProcessEnvironment kioskEnvironment(const QString& display)
+// The pixels of `area` in the framebuffer file that Xvfb keeps with -fbdir (an XWD dump, 32 bits a
+// pixel): what the screen shows, the pointer included, unlike a GetImage request.
+QByteArray framePixels(const QString& file, QRect area)
+{
+    QFile dump(file);
+    if (!dump.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = dump.readAll();
+    if (data.size() < 100)
+        return {};
+    auto field = [&](int index) { return qFromBigEndian<quint32>(data.constData() + 4 * index); };
+    const qint64 start = qint64(field(0)) + qint64(field(19)) * 12; // header, then the colour map
+    const qint64 bytesPerLine = field(12);
+    QByteArray pixels;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const qint64 at = start + y * bytesPerLine + area.left() * 4;
+        if (at + area.width() * 4 > data.size())
+            return {};
+        pixels += data.mid(at, area.width() * 4);
+    }
+    return pixels;
+}
+
+QProcessEnvironment kioskEnvironment(const QString& display, const QString& frameDir = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No session bus: the booth keeps the screen awake through the X server.
@@ -182,7 +217,7 @@ QProcessEnvironment kioskEnvironment(const QString& display)
     if (display.isEmpty()) {
         env.remove(QStringLiteral("FRAMEBOOTH_KIOSK_DISPLAY"));
         env.insert(QStringLiteral("FRAMEBOOTH_KIOSK_SERVER"),
-                   QStringLiteral("Xvfb -screen 0 1280x1024x24 -nolisten tcp"));
+                   QStringLiteral("Xvfb -screen 0 1280x1024x24 -nolisten tcp -fbdir ") + frameDir);
     } else {
         env.insert(QStringLiteral("FRAMEBOOTH_KIOSK_DISPLAY"), display);
     }
@@ -204,16 +239,21 @@ void TestKiosk::restartsUntilPowerButton_data()
 {
     QTest::addColumn<bool>("ownServer");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("on a running X server") << false << QStringList{};
-    QTest::newRow("on an X server of its own, pointer hidden") << true << QStringList{QStringLiteral("--no-pointer")};
+    QTest::addColumn<bool>("pointerShown");
+    QTest::newRow("on a running X server") << false << QStringList{} << true;
+    QTest::newRow("on an X server of its own") << true << QStringList{} << true;
+    QTest::newRow("on an X server of its own, pointer hidden")
+        << true << QStringList{QStringLiteral("--no-pointer")} << false;
 }
 
 void TestKiosk::restartsUntilPowerButton()
 {
     QFETCH(bool, ownServer);
     QFETCH(QStringList, arguments);
+    QFETCH(bool, pointerShown);
 
-    Kiosk kiosk(kioskEnvironment(ownServer ? QString() : qEnvironmentVariable("DISPLAY")), arguments);
+    QTemporaryDir frameDir;
+    Kiosk kiosk(kioskEnvironment(ownServer ? QString() : qEnvironmentVariable("DISPLAY"), frameDir.path()), arguments);
     const QString name = kiosk.display();
     QVERIFY2(!name.isEmpty(), "the kiosk did not say its display");
     if (!ownServer)
@@ -223,6 +263,20 @@ void TestKiosk::restartsUntilPowerButton()
 
     pid_t first = 0;
     QVERIFY2(waitFor([&] { return (first = display.boothPid()) != 0; }), "the booth did not show at its place");
+
+    if (ownServer) {
+        // The pointer's picture appears where it is moved to (a free spot of the screen) and goes with it.
+        const QString frame = frameDir.filePath(QStringLiteral("Xvfb_screen0"));
+        const QRect spot(100, 100, 24, 24);
+        display.move(QPoint(20, 20));
+        const QByteArray without = framePixels(frame, spot);
+        QVERIFY(!without.isEmpty());
+        display.move(spot.topLeft());
+        if (pointerShown)
+            QVERIFY2(waitFor([&] { return framePixels(frame, spot) != without; }), "the pointer is not shown");
+        else
+            QVERIFY2(framePixels(frame, spot) == without, "the pointer is shown");
+    }
 
     kill(first, SIGKILL);
     pid_t second = 0;
