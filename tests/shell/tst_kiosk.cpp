@@ -1,6 +1,8 @@
 // The kiosk script with the real booth: the booth shows at its place, comes back when it is
 // killed, and its power button, clicked through the X server, ends the kiosk. Also: a booth killed
 // while its camera is on leaves the X server's screen saver working.
+#include "boothwindow.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,21 +21,12 @@
 namespace {
 
 constexpr int kCapMs = 60000; // generous: the booth starts after its splash, on a busy machine too
-const QPoint kBoothPosition(242, 206);
-const QSize kBoothSize(613, 446);
-const QPoint kCameraButton = kBoothPosition + QPoint(104 + 40, 328 + 40);
-const QPoint kPowerButton = kBoothPosition + QPoint(488 + 44, 328 + 40);
 
 struct XcbDisconnect
 {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
-
-template <typename Reply> std::unique_ptr<Reply, decltype(&free)> adopt(Reply* reply)
-{
-    return {reply, &free};
-}
 
 // A connection to the kiosk's display, as any other client of it.
 class Display
@@ -42,44 +35,24 @@ public:
     explicit Display(const QString& name) : m_name(name), m_connection(xcb_connect(qPrintable(name), nullptr))
     {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(c())).data->root;
-        auto atom = adopt(xcb_intern_atom_reply(c(), xcb_intern_atom(c(), 0, 11, "_NET_WM_PID"), nullptr));
-        m_pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     bool ok() const { return !xcb_connection_has_error(m_connection.get()); }
 
     // Process id of the booth window shown at its place, or 0 while there is none.
-    pid_t boothPid() const
-    {
-        auto tree = adopt(xcb_query_tree_reply(c(), xcb_query_tree(c(), m_root), nullptr));
-        if (!tree)
-            return 0;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            auto attributes =
-                adopt(xcb_get_window_attributes_reply(c(), xcb_get_window_attributes(c(), children[i]), nullptr));
-            auto geometry = adopt(xcb_get_geometry_reply(c(), xcb_get_geometry(c(), children[i]), nullptr));
-            if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-                QPoint(geometry->x, geometry->y) != kBoothPosition ||
-                QSize(geometry->width, geometry->height) != kBoothSize)
-                continue;
-            auto property = adopt(xcb_get_property_reply(
-                c(), xcb_get_property(c(), 0, children[i], m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-            if (property && xcb_get_property_value_length(property.get()) == 4)
-                return pid_t(*static_cast<const quint32*>(xcb_get_property_value(property.get())));
-        }
-        return 0;
-    }
+    pid_t boothPid() const { return boothwindow::shownBoothPid(c()); }
 
     bool saverOn() const
     {
-        auto info = adopt(xcb_screensaver_query_info_reply(c(), xcb_screensaver_query_info(c(), m_root), nullptr));
+        auto info =
+            boothwindow::adopt(xcb_screensaver_query_info_reply(c(), xcb_screensaver_query_info(c(), m_root), nullptr));
         return info && info->state == XCB_SCREENSAVER_STATE_ON;
     }
 
     quint32 idleMs() const
     {
-        auto info = adopt(xcb_screensaver_query_info_reply(c(), xcb_screensaver_query_info(c(), m_root), nullptr));
+        auto info =
+            boothwindow::adopt(xcb_screensaver_query_info_reply(c(), xcb_screensaver_query_info(c(), m_root), nullptr));
         return info ? info->ms_since_user_input : 0;
     }
 
@@ -123,7 +96,6 @@ private:
     QString m_name;
     Connection m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
 };
 
 // Waits for a condition, polling, up to the generous cap.
@@ -288,7 +260,7 @@ void TestKiosk::restartsUntilPowerButton()
     // lost, so the click is repeated until the kiosk has ended.
     QVERIFY2(waitFor([&] {
                  if (display.boothPid() == second)
-                     display.click(kPowerButton);
+                     display.click(boothwindow::kPowerButton);
                  return kiosk.finished();
              }),
              "the power button did not end the kiosk");
@@ -308,7 +280,7 @@ void TestKiosk::boothKilledWithCameraOnLeavesSaverWorking()
     // The camera is on once the screen saver no longer comes on with the server idle past its timeout.
     // A click that arrives before the booth takes input is lost: click until the saver is held.
     QVERIFY2(waitFor([&] {
-                 display.click(kCameraButton);
+                 display.click(boothwindow::kCameraButton);
                  display.resetSaver();
                  QElapsedTimer idle;
                  idle.start();

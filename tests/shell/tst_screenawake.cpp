@@ -1,6 +1,7 @@
 // The screen stays awake while the camera preview runs: through a screen-saver service on the
 // session bus where one answers (a stand-in on a private bus records its calls), otherwise through
 // the X server's own screen saver, whose activation is watched with a one-second timeout.
+#include "boothwindow.h"
 #include "tests/booth/boothfixture.h"
 #include "xhelpers.h"
 
@@ -239,6 +240,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void boothClosedWithCameraOnReleases();
     void routeFollowsWhatAnswers_data();
     void routeFollowsWhatAnswers();
     void cameraInhibitsThroughDesktopService();
@@ -268,7 +270,6 @@ void TestScreenAwake::initTestCase()
 
     m_original = saverSettings();
     fixture::makeCatalogue({176});
-    fixture::startBooth();
     capture::setSourceDescription(QStringLiteral("videotestsrc is-live=true"));
 }
 
@@ -302,7 +303,7 @@ void TestScreenAwake::init()
 
 void TestScreenAwake::cleanup()
 {
-    if (Frm_main->CameraOn)
+    if (Frm_main && Frm_main->CameraOn)
         Frm_main->bBtnstartClick();
     setSaverSettings(m_original);
 }
@@ -347,8 +348,31 @@ void TestScreenAwake::routeFollowsWhatAnswers()
     QVERIFY2(saverComesOn(), "the X server's screen saver no longer comes on after the release");
 }
 
+// The real program in a process of its own (before this process shows its booth at the same place),
+// its buttons clicked through the X server: closed by its power button while the camera is on, it
+// gives the inhibition back on its way out.
+void TestScreenAwake::boothClosedWithCameraOnReleases()
+{
+    QProcess booth;
+    booth.setWorkingDirectory(QFileInfo(QStringLiteral(FB_BOOTH)).path());
+    booth.setProcessChannelMode(QProcess::ForwardedChannels);
+    booth.start(QStringLiteral(FB_BOOTH));
+    const QString inhibited = QStringLiteral("Inhibit framebooth: Camera preview -> 41");
+    QVERIFY(booth.waitForStarted());
+    // The camera button, clicked once the booth has been painted at its place (after its splash).
+    QTRY_VERIFY_WITH_TIMEOUT(boothwindow::shownBoothPid(xtest::connection()) == booth.processId(), 60000);
+    xtest::click(boothwindow::kCameraButton.x(), boothwindow::kCameraButton.y());
+    QTRY_COMPARE_WITH_TIMEOUT(m_standIn->calls(), QStringList{inhibited}, 60000);
+
+    xtest::click(boothwindow::kPowerButton.x(), boothwindow::kPowerButton.y());
+    QTRY_COMPARE_WITH_TIMEOUT(booth.state(), QProcess::NotRunning, 60000);
+    QCOMPARE(booth.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_standIn->calls(), (QStringList{inhibited, unInhibit(41)}));
+}
+
 void TestScreenAwake::cameraInhibitsThroughDesktopService()
 {
+    fixture::startBooth();
     Frm_main->bBtnstartClick(); // start
     QVERIFY(Frm_main->CameraOn);
     QCOMPARE(m_standIn->calls(), QStringList{inhibit(41)});
@@ -364,6 +388,7 @@ void TestScreenAwake::cameraInhibitsThroughDesktopService()
 
 void TestScreenAwake::cameraSuspendsXScreenSaver()
 {
+    fixture::startBooth();
     setService(Service::Absent);
     QVERIFY2(saverComesOn(), "the X server's screen saver does not come on by itself");
 
@@ -390,6 +415,7 @@ void TestScreenAwake::failedStartKeepsNothingAwake()
 {
     QFETCH(Service, service);
     setService(service);
+    fixture::startBooth();
     fixture::makeSounds(false); // the start cue cannot be opened: the camera stays off
 
     fixture::press(Frm_main->bBtnstart);
