@@ -12,6 +12,7 @@
 #include "shell/framework/linklabel.h"
 #include "shell/framework/mediaplayer.h"
 #include "shell/framework/savepicturedialog.h"
+#include "shell/framework/screenawake.h"
 #include "shell/framework/shapebutton.h"
 #include "shell/framework/timer.h"
 #include "shell/programfolder.h"
@@ -208,6 +209,7 @@ void TFrm_main::bBtnstartClick()
             CaptureWnd->deleteLater();
             CaptureWnd = nullptr;
         }
+        m_screenAwake.reset(); // the screen may blank again as it did before
         CameraOn = false;
         return;
     }
@@ -228,6 +230,7 @@ void TFrm_main::bBtnstartClick()
         SendMessage(CaptureWnd, WM_CAP_SET_OVERLAY, 1, 0);
         SendMessage(CaptureWnd, WM_CAP_SET_PREVIEW, 1, 0);
     }
+    m_screenAwake = std::make_unique<fw::ScreenAwake>(QStringLiteral("Camera preview"));
     CameraOn = true;
 }
 

@@ -10,6 +10,7 @@ class ImageControl;
 class LinkLabel;
 class MediaPlayer;
 class SavePictureDialog;
+class ScreenAwake;
 class ShapeButton;
 class Timer;
 } // namespace fw
@@ -77,6 +78,7 @@ protected:
 
 private:
     std::unique_ptr<Tfrm_getpic> m_compositor;
+    std::unique_ptr<fw::ScreenAwake> m_screenAwake; // held while the preview runs
 };
 
 // The current preview surface, or none.
