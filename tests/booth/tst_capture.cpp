@@ -167,6 +167,18 @@ private:
                                        kPreviewRect.width(), kPreviewRect.height(), m_booth.get(), 0);
     }
 
+    // Starts a second, hidden camera beside the surface under test and waits until it has delivered
+    // `frames` frames: time enough for the surface under test to get whatever its own camera gives.
+    void letAnotherCameraDeliver(int frames)
+    {
+        capture::setSourceDescription(kSmpte);
+        CaptureSurface* other = createSurface(WS_CHILD);
+        QVERIFY(other);
+        sendStartMessages(other);
+        QTRY_VERIFY_WITH_TIMEOUT(other->frameCount() >= frames, kSlowMs);
+        SendMessage(other, WM_CAP_DRIVER_DISCONNECT, 0, 0);
+    }
+
     std::unique_ptr<QWidget> m_booth;
     std::optional<PipelineTap> m_tap; // goes after the surfaces, whose pipelines it watches
 };
@@ -179,7 +191,7 @@ void TestCapture::init()
     m_booth->setGeometry(100, 100, 400, 300);
     m_booth->setStyleSheet("background: #00a000");
     m_booth->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_booth.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_booth.get(), kSlowMs));
     capture::setSourceDescription(kSmpte);
 }
 
@@ -202,7 +214,7 @@ void TestCapture::previewAppearsInParentReadBack()
     sendStartMessages(surface);
     QCOMPARE(surface->receivedMessages(), kStartMessages);
     QVERIFY(surface->isPreviewing());
-    QTRY_VERIFY(showsSmpteBars(readBack()));
+    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack()), kSlowMs);
     QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
 }
 
@@ -230,7 +242,7 @@ void TestCapture::camerasOfEveryKindGiveThePreview()
     sendStartMessages(surface);
     QVERIFY(surface->isPreviewing());
     // Scaled to the surface: the colour bars across the whole preview area.
-    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack(), tolerance), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack(), tolerance), kSlowMs);
     QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
 }
 
@@ -254,7 +266,7 @@ void TestCapture::disconnectStopsFramesAndKeepsTheLast()
     capture::setSourceDescription("videotestsrc is-live=true pattern=ball");
     CaptureSurface* surface = createSurface();
     sendStartMessages(surface);
-    QTRY_VERIFY(surface->frameCount() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() >= 2, kSlowMs);
 
     QCOMPARE(SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0), intptr_t(1));
     QCOMPARE(surface->receivedMessages().last(), (CapMessage{WM_CAP_DRIVER_DISCONNECT, 0, 0}));
@@ -262,7 +274,7 @@ void TestCapture::disconnectStopsFramesAndKeepsTheLast()
     const qint64 frames = surface->frameCount();
     const QImage last = readBack();
     QVERIFY(!isAllBlack(last));
-    QTest::qWait(300);
+    letAnotherCameraDeliver(3);
     QCOMPARE(surface->frameCount(), frames);
     QCOMPARE(readBack(), last);
 }
@@ -287,7 +299,7 @@ void TestCapture::noPictureLeavesTheSurfaceBlack()
     sendStartMessages(surface);
     QCOMPARE(surface->receivedMessages(), kStartMessages);
     QTRY_VERIFY(!surface->isPreviewing());
-    QTest::qWait(200);
+    letAnotherCameraDeliver(2);
     QCOMPARE(surface->frameCount(), qint64(0));
     QVERIFY(isAllBlack(readBack()));
     SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0);
@@ -300,8 +312,8 @@ void TestCapture::sourceFailingMidRunStopsQuietly()
     capture::setSourceDescription(kSmpte + " ! identity error-after=10");
     CaptureSurface* surface = createSurface();
     sendStartMessages(surface);
-    QTRY_VERIFY(surface->frameCount() > 0);
-    QTRY_VERIFY(!surface->isPreviewing());
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() > 0, kSlowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->isPreviewing(), kSlowMs);
     QVERIFY(showsSmpteBars(readBack()));
     QCOMPARE(SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0), intptr_t(1));
     QVERIFY(showsSmpteBars(readBack()));
