@@ -330,11 +330,11 @@ void TestForms::closingTheMainFormEndsTheLoop()
     QSignalSpy closed(&main, &fw::Form::closed);
     main.show();
     QVERIFY(xtest::waitExposed(&main));
-    QTimer::singleShot(100, &main, [&] { main.close(); });
+    QTimer::singleShot(0, &main, [&] { main.close(); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
-    watchdog.start(3000);
+    watchdog.start(xtest::kSlowMs);
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!main.isVisible());
