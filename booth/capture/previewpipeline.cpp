@@ -213,8 +213,11 @@ void PreviewPipeline::handleMessage(GstMessage* message)
     if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_EOS)
         return;
     // A camera can claim a format it then fails to deliver: before the first frame, an error moves
-    // on to the next format it offers. The chain is rebuilt outside this bus callback.
+    // on to the next format it offers. The chain is rebuilt outside this bus callback. What the failed
+    // chain posts after its error (its end of stream, more errors) may already wait on the bus on a
+    // slow machine; none of it may stop or skip the retry, so the watch stops here.
     if (type == GST_MESSAGE_ERROR && !m_gotFrame && m_running && m_format + 1 < int(std::size(kCaptureFormats))) {
+        m_watch->stop();
         QMetaObject::invokeMethod(this, &PreviewPipeline::retryWithNextFormat, Qt::QueuedConnection);
         return;
     }

@@ -23,6 +23,10 @@
 
 namespace fixture {
 
+// How long a slow step (a camera's first picture, a shot) may take on a machine whose every core is
+// busy: a cap for the waits, never an expectation.
+inline constexpr int kSlowMs = 30000;
+
 inline QStringList& errors()
 {
     static QStringList list;
@@ -81,7 +85,7 @@ inline void startBooth()
     started = true;
     fw::ErrorReport::setRecorder([](QMessageBox::Icon, const QString&, const QString& text) { errors() << text; });
     startUp(*fw::Application::instance(), 0);
-    if (!QTest::qWaitForWindowExposed(Frm_main))
+    if (!QTest::qWaitForWindowExposed(Frm_main, kSlowMs))
         qWarning("the booth window was not exposed");
 }
 
@@ -117,7 +121,7 @@ namespace fixture {
 inline void shoot()
 {
     press(Frm_main->btn_setpic);
-    QTRY_VERIFY_WITH_TIMEOUT(!Frm_main->Timer1->enabled(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Frm_main->Timer1->enabled(), kSlowMs);
 }
 
 // What a shot must give: `preview` with the border stretched over it, its white left undrawn.

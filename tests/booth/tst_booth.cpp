@@ -112,7 +112,8 @@ void TestBooth::overlayWhiteShowsThePortraitAndPassesClicks()
     QTRY_COMPARE(clicks, 1);
     const QPoint frame = Frm_main->mapToGlobal(QPoint(25 + 5, 25 + 5));
     xtest::click(frame.x(), frame.y()); // on the frame: the overlay takes it
-    QTest::qWait(100);
+    xtest::ClickProbe probe;
+    QVERIFY(probe.sync()); // the click on the frame has been handled
     QCOMPARE(clicks, 1);
     disconnect(counter);
 
@@ -135,6 +136,8 @@ void TestBooth::pictureButtonClicks()
     const QPoint corner = Frm_main->mapToGlobal(left->pos() + QPoint(1, 1));
     QVERIFY(!left->isOnShape(QPoint(1, 1)));
     xtest::click(corner.x(), corner.y());
+    xtest::ClickProbe probe;
+    QVERIFY(probe.sync());
     QCOMPARE(frm_border->BorderIndex, 100);
     // A point on the shape runs the handler.
     QPoint onShape;
@@ -200,20 +203,23 @@ void TestBooth::closeButtonPlaysItsCueAndEndsTheProgram()
 {
     Frm_Images->show();
     // A shot is pressed just before: its 10 ms tick must not outlive the booth's compositor.
-    QTimer::singleShot(100, Frm_main, [] {
+    QTimer::singleShot(0, Frm_main, [] {
         Frm_main->btn_setpicClick();
         fixture::press(Frm_main->BBtnclose);
     });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
-    watchdog.start(5000);
+    watchdog.start(fixture::kSlowMs);
     QCOMPARE(fw::Application::instance()->run(), 0);
     QCOMPARE(Frm_main->SoundPath, ProgramFolder() + QStringLiteral("sound/clickerx.wav"));
     QVERIFY(!Frm_main->isVisible());
     QVERIFY(!Frm_main->Compositor);
     QVERIFY(!Frm_main->Timer1->enabled());
-    QTest::qWait(50);
+    // Timers come in the order they are due: once this one has come, the shot's tick would have too.
+    bool later = false;
+    QTimer::singleShot(2 * Frm_main->Timer1->interval(), Qt::PreciseTimer, this, [&] { later = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(later, fixture::kSlowMs);
 }
 
 FIXTURE_MAIN(TestBooth)

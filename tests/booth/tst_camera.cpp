@@ -70,7 +70,8 @@ void TestCamera::startStopStart()
     QCOMPARE(first->parentWidget(), Frm_main);
     QCOMPARE(first->geometry(), QRect(25, 25, 240, 180));
     QCOMPARE(first->receivedMessages(), kStartMessages);
-    QTRY_COMPARE_WITH_TIMEOUT(previewPixel(), qRgb(0x20, 0xa0, 0x40), 5000); // the live picture in the read-back
+    // The live picture in the read-back.
+    QTRY_COMPARE_WITH_TIMEOUT(previewPixel(), qRgb(0x20, 0xa0, 0x40), fixture::kSlowMs);
 
     Frm_main->bBtnstartClick(); // stop
     QVERIFY(!Frm_main->CameraOn);
@@ -139,7 +140,7 @@ void TestCamera::noCameraGivesNoMessage()
     QVERIFY(fixture::errors().isEmpty());
     QVERIFY(Frm_main->CameraOn);
     QVERIFY(CaptureWnd);
-    QTest::qWait(300);
+    QVERIFY(!CaptureWnd->isConnected());     // nothing that could ever paint into it
     QCOMPARE(previewPixel(), qRgb(0, 0, 0)); // a surface without a picture
     fixture::press(Frm_main->bBtnstart);
     QVERIFY(!Frm_main->CameraOn);

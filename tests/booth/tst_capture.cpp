@@ -1,14 +1,106 @@
 // The capture surface and its messages, with a synthetic camera in place of a device.
 #include "booth/capture/capture.h"
 #include "capturemessages.h"
+#include "shell/framework/gst.h"
 
 #include <QWidget>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace {
 
 const QRect kPreviewRect(25, 25, 240, 180);
 const QString kSmpte = QStringLiteral("videotestsrc is-live=true pattern=smpte");
+// This source claims small MJPEG frames it cannot give: the preview has to move on to what it has.
+const QString kLargeMjpeg = QStringLiteral(
+    "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=1280,height=720,framerate=30/1 ! jpegenc");
+// How long a picture may take on a machine whose every core is busy: a cap, never an expectation.
+constexpr int kSlowMs = 30000;
+
+// Watches the bus of every capture pipeline built while it lives, on the threads that post to it:
+// it counts the pipelines, and it follows the first error on a bus at once by an end of stream, both
+// on the bus before the streaming thread goes on, as a failing chain leaves them on a busy machine.
+// A test can wait for that without letting its own thread handle a single event meanwhile.
+class PipelineTap
+{
+public:
+    PipelineTap()
+    {
+        fw::ensureGstreamer();
+        s_tap = this;
+        m_class = g_type_class_ref(GST_TYPE_PIPELINE);
+        m_hook = g_signal_add_emission_hook(g_signal_lookup("element-added", GST_TYPE_BIN), 0, &PipelineTap::onAdded,
+                                            nullptr, nullptr);
+    }
+    ~PipelineTap()
+    {
+        g_signal_remove_emission_hook(g_signal_lookup("element-added", GST_TYPE_BIN), m_hook);
+        for (GstBus* bus : m_buses) {
+            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+            gst_object_unref(bus);
+        }
+        g_type_class_unref(m_class);
+        s_tap = nullptr;
+    }
+    PipelineTap(const PipelineTap&) = delete;
+    PipelineTap& operator=(const PipelineTap&) = delete;
+
+    int pipelines() const { return int(m_buses.size()); }
+    // Blocks this thread, events and all, until a pipeline's bus holds its first error and the end
+    // of stream after it; false when no error came within kSlowMs.
+    bool waitForErrorAndEnd()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kSlowMs), [this] { return m_failed; });
+    }
+
+private:
+    // Elements are added to a pipeline on the thread that builds it: the test's.
+    static gboolean onAdded(GSignalInvocationHint*, guint, const GValue* values, gpointer)
+    {
+        auto* bin = static_cast<GstElement*>(g_value_get_object(&values[0]));
+        if (!s_tap || !GST_IS_PIPELINE(bin))
+            return TRUE;
+        GstBus* bus = gst_element_get_bus(bin);
+        if (s_tap->m_buses.contains(bus)) {
+            gst_object_unref(bus);
+            return TRUE;
+        }
+        s_tap->m_buses.append(bus);
+        gst_bus_set_sync_handler(bus, &PipelineTap::onMessage, s_tap, nullptr);
+        return TRUE;
+    }
+    static GstBusSyncReply onMessage(GstBus* bus, GstMessage* message, gpointer self)
+    {
+        thread_local bool posting = false;
+        auto* tap = static_cast<PipelineTap*>(self);
+        if (posting || GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
+            return GST_BUS_PASS; // the message goes on to the bus as always
+        const std::lock_guard lock(tap->m_mutex);
+        if (tap->m_failed)
+            return GST_BUS_PASS;
+        // The error itself is queued only after this handler; posted again from here, the error and
+        // the end of stream are both queued, in this order, before the waiting test goes on.
+        posting = true;
+        gst_bus_post(bus, gst_message_ref(message));
+        gst_bus_post(bus, gst_message_new_eos(GST_MESSAGE_SRC(message)));
+        posting = false;
+        tap->m_failed = true;
+        tap->m_changed.notify_all();
+        return GST_BUS_DROP;
+    }
+
+    static inline PipelineTap* s_tap = nullptr;
+    gpointer m_class = nullptr;
+    gulong m_hook = 0;
+    QList<GstBus*> m_buses; // one reference each
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_failed = false; // guarded by m_mutex
+};
 
 void sendStartMessages(CaptureSurface* surface)
 {
@@ -59,6 +151,7 @@ private slots:
     void previewAppearsInParentReadBack();
     void camerasOfEveryKindGiveThePreview_data();
     void camerasOfEveryKindGiveThePreview();
+    void failedFormatsLateMessagesDoNotStopTheNextFormat();
     void disconnectStopsFramesAndKeepsTheLast();
     void noPictureLeavesTheSurfaceBlack_data();
     void noPictureLeavesTheSurfaceBlack();
@@ -74,7 +167,20 @@ private:
                                        kPreviewRect.width(), kPreviewRect.height(), m_booth.get(), 0);
     }
 
+    // Starts a second, hidden camera beside the surface under test and waits until it has delivered
+    // `frames` frames: time enough for the surface under test to get whatever its own camera gives.
+    void letAnotherCameraDeliver(int frames)
+    {
+        capture::setSourceDescription(kSmpte);
+        CaptureSurface* other = createSurface(WS_CHILD);
+        QVERIFY(other);
+        sendStartMessages(other);
+        QTRY_VERIFY_WITH_TIMEOUT(other->frameCount() >= frames, kSlowMs);
+        SendMessage(other, WM_CAP_DRIVER_DISCONNECT, 0, 0);
+    }
+
     std::unique_ptr<QWidget> m_booth;
+    std::optional<PipelineTap> m_tap; // goes after the surfaces, whose pipelines it watches
 };
 
 void TestCapture::init()
@@ -85,13 +191,14 @@ void TestCapture::init()
     m_booth->setGeometry(100, 100, 400, 300);
     m_booth->setStyleSheet("background: #00a000");
     m_booth->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_booth.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_booth.get(), kSlowMs));
     capture::setSourceDescription(kSmpte);
 }
 
 void TestCapture::cleanup()
 {
     m_booth.reset();
+    m_tap.reset();
     capture::useDeviceMonitor();
 }
 
@@ -107,7 +214,7 @@ void TestCapture::previewAppearsInParentReadBack()
     sendStartMessages(surface);
     QCOMPARE(surface->receivedMessages(), kStartMessages);
     QVERIFY(surface->isPreviewing());
-    QTRY_VERIFY(showsSmpteBars(readBack()));
+    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack()), kSlowMs);
     QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
 }
 
@@ -117,10 +224,7 @@ void TestCapture::camerasOfEveryKindGiveThePreview_data()
     QTest::addColumn<int>("tolerance"); // JPEG compression moves the colours a little
     QTest::newRow("only a high resolution")
         << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=1920,height=1080,framerate=30/1" << 24;
-    // This source claims small MJPEG frames it cannot give: the preview moves on to what it has.
-    QTest::newRow("only MJPEG, large") << "videotestsrc is-live=true pattern=smpte ! "
-                                          "video/x-raw,width=1280,height=720,framerate=30/1 ! jpegenc"
-                                       << 48;
+    QTest::newRow("only MJPEG, large") << kLargeMjpeg << 48;
     QTest::newRow("only MJPEG, modest") << "videotestsrc is-live=true pattern=smpte ! "
                                            "video/x-raw,width=640,height=480,framerate=30/1 ! jpegenc"
                                         << 48;
@@ -138,8 +242,22 @@ void TestCapture::camerasOfEveryKindGiveThePreview()
     sendStartMessages(surface);
     QVERIFY(surface->isPreviewing());
     // Scaled to the surface: the colour bars across the whole preview area.
-    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack(), tolerance), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack(), tolerance), kSlowMs);
     QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
+}
+
+void TestCapture::failedFormatsLateMessagesDoNotStopTheNextFormat()
+{
+    // As on a busy machine: the chain of the format that failed has posted its error and its end of
+    // stream before this thread gets round to its bus.
+    PipelineTap& tap = m_tap.emplace();
+    capture::setSourceDescription(kLargeMjpeg);
+    CaptureSurface* surface = createSurface();
+    sendStartMessages(surface);
+    QVERIFY(tap.waitForErrorAndEnd());
+    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack(), 48), kSlowMs);
+    QVERIFY(surface->isPreviewing());
+    QCOMPARE(tap.pipelines(), 2); // the claimed format, then the one the camera has
 }
 
 void TestCapture::disconnectStopsFramesAndKeepsTheLast()
@@ -148,7 +266,7 @@ void TestCapture::disconnectStopsFramesAndKeepsTheLast()
     capture::setSourceDescription("videotestsrc is-live=true pattern=ball");
     CaptureSurface* surface = createSurface();
     sendStartMessages(surface);
-    QTRY_VERIFY(surface->frameCount() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() >= 2, kSlowMs);
 
     QCOMPARE(SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0), intptr_t(1));
     QCOMPARE(surface->receivedMessages().last(), (CapMessage{WM_CAP_DRIVER_DISCONNECT, 0, 0}));
@@ -156,7 +274,7 @@ void TestCapture::disconnectStopsFramesAndKeepsTheLast()
     const qint64 frames = surface->frameCount();
     const QImage last = readBack();
     QVERIFY(!isAllBlack(last));
-    QTest::qWait(300);
+    letAnotherCameraDeliver(3);
     QCOMPARE(surface->frameCount(), frames);
     QCOMPARE(readBack(), last);
 }
@@ -181,7 +299,7 @@ void TestCapture::noPictureLeavesTheSurfaceBlack()
     sendStartMessages(surface);
     QCOMPARE(surface->receivedMessages(), kStartMessages);
     QTRY_VERIFY(!surface->isPreviewing());
-    QTest::qWait(200);
+    letAnotherCameraDeliver(2);
     QCOMPARE(surface->frameCount(), qint64(0));
     QVERIFY(isAllBlack(readBack()));
     SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0);
@@ -194,8 +312,8 @@ void TestCapture::sourceFailingMidRunStopsQuietly()
     capture::setSourceDescription(kSmpte + " ! identity error-after=10");
     CaptureSurface* surface = createSurface();
     sendStartMessages(surface);
-    QTRY_VERIFY(surface->frameCount() > 0);
-    QTRY_VERIFY(!surface->isPreviewing());
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() > 0, kSlowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->isPreviewing(), kSlowMs);
     QVERIFY(showsSmpteBars(readBack()));
     QCOMPARE(SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0), intptr_t(1));
     QVERIFY(showsSmpteBars(readBack()));

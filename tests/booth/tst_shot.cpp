@@ -86,7 +86,7 @@ void TestShot::liveCameraShot()
     QVERIFY(Frm_main->CameraOn);
     QVERIFY(CaptureWnd);
     QTRY_COMPARE_WITH_TIMEOUT(Frm_main->grab(QRect(25 + 120, 25 + 90, 1, 1)).toImage().pixel(0, 0),
-                              qRgb(0x33, 0x66, 0xcc), 5000);
+                              qRgb(0x33, 0x66, 0xcc), fixture::kSlowMs);
     const QImage border = frm_border->Image_border->picture().image();
     fixture::shoot();
     const QImage result = Frm_main->image_getpic->picture().image();
@@ -138,8 +138,12 @@ void TestShot::twoShotsWithinTheTimerFillOneSlot()
         },
         Qt::QueuedConnection);
     QCoreApplication::processEvents();
-    QTRY_VERIFY(!Frm_main->Timer1->enabled());
-    QTest::qWait(50);
+    // Timers come in the order they are due: once this one has come, so has every tick that the two
+    // presses could have started.
+    bool later = false;
+    QTimer::singleShot(2 * Frm_main->Timer1->interval(), Qt::PreciseTimer, this, [&] { later = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(later, fixture::kSlowMs);
+    QVERIFY(!Frm_main->Timer1->enabled());
     QCOMPARE(Frm_Images->CurrentSlot, slot + 1);
     QCOMPARE(frm_border->BorderIndex, 102);
     // The result holds the border of the second press.

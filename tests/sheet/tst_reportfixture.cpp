@@ -105,13 +105,14 @@ void showAndInspect(report::Report& report, const std::function<void(report::Pre
         inspect(window);
         window.close();
     });
+    // Only for a preview that never shows: a cap that a machine with every core busy cannot reach.
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    guard.start(10000);
+    guard.start(60000);
     report.showReport();
     report::PreviewWindow::setShownHook({});
 }

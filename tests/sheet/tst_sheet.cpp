@@ -37,8 +37,9 @@ void dragOnScreen(QPoint from, QPoint to)
               {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "sleep", "0.3",
                "mousemove", QString::number(to.x() + 3), QString::number(to.y() + 3), "sleep", "0.2", "mousemove",
                QString::number(to.x()), QString::number(to.y()), "sleep", "0.3", "mouseup", "1"});
-    QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, 5000);
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, xtest::kSlowMs);
+    xtest::ClickProbe probe;
+    QVERIFY(probe.sync()); // the whole drag has been handled
 }
 
 // Starts a drag whose source is a plain label, not an image control.

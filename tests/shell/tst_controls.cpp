@@ -226,24 +226,27 @@ void TestControls::transparentImageLeavesKeyUndrawn()
 
 void TestControls::timerEnableDoesNotRestart()
 {
+    // Timers come in the order they are due, whatever the load. A reference timer of the same
+    // interval, started after the timer and before it is enabled again, comes after the timer's tick
+    // only if enabling again left the tick where it was; a restart would put the tick after it.
     fw::Timer timer;
     timer.setInterval(50);
-    int ticks = 0;
-    QElapsedTimer clock;
-    qint64 tickedAt = -1;
+    QTimer reference;
+    reference.setSingleShot(true);
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setInterval(timer.interval());
+    QStringList ticks;
     connect(&timer, &fw::Timer::timeout, this, [&] {
-        ++ticks;
-        tickedAt = clock.elapsed();
+        ticks << QStringLiteral("timer");
         timer.setEnabled(false);
     });
-    clock.start();
+    connect(&reference, &QTimer::timeout, this, [&] { ticks << QStringLiteral("reference"); });
     timer.setEnabled(true);
-    QTest::qWait(30);
+    reference.start();
     timer.setEnabled(true); // already enabled: the tick stays where it was
-    QTRY_COMPARE(ticks, 1);
-    QVERIFY2(tickedAt < 75, qPrintable(QString::number(tickedAt)));
-    QTest::qWait(80);
-    QCOMPARE(ticks, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), 2, xtest::kSlowMs);
+    QCOMPARE(ticks, (QStringList{QStringLiteral("timer"), QStringLiteral("reference")}));
+    QVERIFY(!timer.enabled());
 }
 
 void TestControls::saveDialog_data()

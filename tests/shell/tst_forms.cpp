@@ -241,9 +241,12 @@ void TestForms::stayOnTopDropsUnderModalBox()
     bool droppedWhileOpen = false;
     bool flagWhileOpen = true;
     bool boxInFront = false;
-    QTimer::singleShot(300, &onTop, [&] {
+    bool boxShown = false;
+    // Runs once the box's own event loop runs, and looks once the box is on the screen.
+    QTimer::singleShot(0, &onTop, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
+        boxShown = xtest::waitExposed(box);
         droppedWhileOpen = fw::Form::stayOnTopDropped();
         flagWhileOpen = onTop.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
         boxInFront = xtest::stackIndex(box) > xtest::stackIndex(&onTop);
@@ -252,6 +255,7 @@ void TestForms::stayOnTopDropsUnderModalBox()
     QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("modal"));
     box.exec();
 
+    QVERIFY(boxShown);
     QVERIFY(droppedWhileOpen);
     QVERIFY(!flagWhileOpen);
     QVERIFY(boxInFront);
@@ -330,11 +334,11 @@ void TestForms::closingTheMainFormEndsTheLoop()
     QSignalSpy closed(&main, &fw::Form::closed);
     main.show();
     QVERIFY(xtest::waitExposed(&main));
-    QTimer::singleShot(100, &main, [&] { main.close(); });
+    QTimer::singleShot(0, &main, [&] { main.close(); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
-    watchdog.start(3000);
+    watchdog.start(xtest::kSlowMs);
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!main.isVisible());

@@ -125,7 +125,7 @@ void TestStartup::closingTheBoothEndsTheProgram()
     frm_select->show();
     QVERIFY(xtest::waitExposed(Frm_Images));
     // A close request from the window system, as the close key combination gives.
-    QTimer::singleShot(200, Frm_main, [] { Frm_main->windowHandle()->close(); });
+    QTimer::singleShot(0, Frm_main, [] { Frm_main->windowHandle()->close(); });
     QTimer watchdog;
     watchdog.setSingleShot(true);
     bool timedOut = false;
@@ -133,7 +133,7 @@ void TestStartup::closingTheBoothEndsTheProgram()
         timedOut = true;
         QCoreApplication::exit(1);
     });
-    watchdog.start(5000);
+    watchdog.start(xtest::kSlowMs);
     const int rc = fw::Application::instance()->run();
     QVERIFY(!timedOut);
     QCOMPARE(rc, 0);

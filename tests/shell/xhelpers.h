@@ -3,6 +3,7 @@
 // decide who gets them) and the X stacking order of top-level windows.
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
@@ -13,6 +14,10 @@
 #include <cstdlib>
 
 namespace xtest {
+
+// How long a window or an X round trip may take on a machine whose every core is busy: a cap for
+// the waits, never an expectation.
+inline constexpr int kSlowMs = 30000;
 
 inline xcb_connection_t* connection()
 {
@@ -31,7 +36,6 @@ inline void click(int x, int y)
     flush();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
                                                   QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(150);
 }
 
 // A real key press through the X server, to whichever window has the focus (xdotool key names).
@@ -39,7 +43,6 @@ inline void key(const QString& name)
 {
     flush();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-    QTest::qWait(150);
 }
 
 // Position of the window in the X stacking order among the root's children (higher is in front);
@@ -67,8 +70,44 @@ inline int stackIndex(const QWidget* widget)
 // Processes events until the window is mapped and exposed.
 inline bool waitExposed(QWidget* widget)
 {
-    return QTest::qWaitForWindowExposed(widget, 3000);
+    return QTest::qWaitForWindowExposed(widget, kSlowMs);
 }
+
+// A small window of its own in the corner of the screen that counts the presses it gets. The X
+// server and the program handle input events in the order they were sent, so once a click on the
+// probe has arrived, every click and key sent before it has been handled: a test can then check that
+// one of them did nothing, without waiting for a time.
+class ClickProbe : public QWidget
+{
+public:
+    ClickProbe()
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setGeometry(1240, 994, 32, 24);
+    }
+
+    // Clicks the probe through the X server and waits until the click has arrived.
+    bool sync()
+    {
+        if (!isVisible()) {
+            show();
+            if (!waitExposed(this))
+                return false;
+        }
+        raise();
+        const int before = m_presses;
+        const QPoint centre = mapToGlobal(rect().center());
+        click(centre.x(), centre.y());
+        return QTest::qWaitFor([&] { return m_presses > before; }, kSlowMs);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++m_presses; }
+
+private:
+    int m_presses = 0;
+};
 
 // Stands in for the desktop's handler of a URL scheme (QDesktopServices::setUrlHandler) and
 // records what the program asked it to open.
