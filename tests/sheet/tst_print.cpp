@@ -33,20 +33,22 @@ struct Seen
     bool panelBlocked = false;
 };
 
+// Runs `act` once the modal window in front is one that `wanted` accepts, from inside that
+// window's own event loop. Gives up after about a minute.
+void whenModal(const std::function<bool(QWidget*)>& wanted, const std::function<void(QWidget*)>& act);
+
 // Presses the print button and closes the preview once it is open, noting what was seen.
 Seen printAndClose()
 {
     Seen seen;
-    QTimer::singleShot(300, Frm_Images, [&seen] {
-        QWidget* preview = QApplication::activeModalWidget();
-        if (!preview)
-            return;
-        seen.modal = preview->windowModality() == Qt::ApplicationModal;
-        seen.maximized = preview->isMaximized();
-        seen.dropped = fw::Form::stayOnTopDropped();
-        seen.panelBlocked = QGuiApplication::modalWindow() == preview->windowHandle();
-        preview->close();
-    });
+    whenModal([](QWidget* w) { return qobject_cast<report::PreviewWindow*>(w) != nullptr; },
+              [&seen](QWidget* preview) {
+                  seen.modal = preview->windowModality() == Qt::ApplicationModal;
+                  seen.maximized = preview->isMaximized();
+                  seen.dropped = fw::Form::stayOnTopDropped();
+                  seen.panelBlocked = QGuiApplication::modalWindow() == preview->windowHandle();
+                  preview->close();
+              });
     Frm_Images->btn_setpicClick();
     return seen;
 }
