@@ -1,5 +1,6 @@
 #include "shell/cue.h"
 
+#include "shell/framework/gstaudiosink.h"
 #include "shell/framework/gstplayback.h"
 #include "shell/programfolder.h"
 
@@ -10,43 +11,62 @@
 
 namespace {
 
-std::unique_ptr<fw::GstPlayback>& currentSound()
+std::unique_ptr<fw::GstPlayback>& soundHolder()
 {
     static std::unique_ptr<fw::GstPlayback> sound;
     return sound;
 }
 
-void releaseCurrentSound()
+void releaseSound()
 {
-    currentSound().reset();
+    soundHolder().reset();
+}
+
+// The one playback of every sound, built at the first sound and rebuilt only when the audio sink
+// changed (a test that records the sound).
+fw::GstPlayback& sound()
+{
+    // The playback's bus watch is a Qt object: let it go with the application, not after it.
+    static const bool registered = (qAddPostRoutine(releaseSound), true);
+    Q_UNUSED(registered);
+
+    auto& holder = soundHolder();
+    if (!holder || holder->sinkGeneration() != fw::audioSinkGeneration()) {
+        holder.reset();
+        holder = std::make_unique<fw::GstPlayback>();
+    }
+    return *holder;
 }
 
 } // namespace
 
 bool sndPlaySoundA(const QString& path, unsigned flags)
 {
-    // The sound's bus watch is a Qt object: let it go with the application, not after it.
-    static const bool registered = (qAddPostRoutine(releaseCurrentSound), true);
-    Q_UNUSED(registered);
-
-    auto& sound = currentSound();
-    sound.reset();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (auto& holder = soundHolder())
+            holder->stop();
         return true;
-    // A missing or unreadable file is silence at once, without building a pipeline for it.
+    }
+    fw::GstPlayback& playback = sound();
+    playback.stop();
+    // A missing or unreadable file is silence at once, without starting the pipeline for it.
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable())
         return false;
     // Playing starts without a preroll, so the caller never waits for the file to be read; a file
     // that is no sound fails on its own streaming thread and only ends there.
-    sound = std::make_unique<fw::GstPlayback>(path);
-    if (!sound->play()) {
-        sound.reset();
+    playback.setFile(path);
+    if (!playback.play())
         return false;
-    }
     if (!(flags & SND_ASYNC))
-        sound->waitUntilDone();
+        playback.waitUntilDone();
     return true;
+}
+
+bool isSoundPlaying()
+{
+    const auto& holder = soundHolder();
+    return holder && holder->isPlaying();
 }
 
 QString PlayCue(const QString& name)

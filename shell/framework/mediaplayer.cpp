@@ -1,6 +1,7 @@
 #include "shell/framework/mediaplayer.h"
 
 #include "shell/framework/error.h"
+#include "shell/framework/gstaudiosink.h"
 #include "shell/framework/gstplayback.h"
 
 namespace fw {
@@ -25,22 +26,28 @@ void MediaPlayer::setFileName(const QString& fileName)
 void MediaPlayer::open()
 {
     close();
-    auto playback = std::make_unique<GstPlayback>(m_fileName);
-    const QString error = playback->preroll(kOpenTimeout);
+    if (!m_playback || m_playback->sinkGeneration() != audioSinkGeneration()) {
+        m_playback.reset();
+        m_playback = std::make_unique<GstPlayback>();
+    }
+    m_playback->setFile(m_fileName);
+    const QString error = m_playback->preroll(kOpenTimeout);
     if (!error.isNull())
         throw Error(error);
-    m_playback = std::move(playback);
+    m_open = true;
 }
 
 void MediaPlayer::play()
 {
-    if (m_playback)
+    if (m_open)
         m_playback->play();
 }
 
 void MediaPlayer::close()
 {
-    m_playback.reset();
+    m_open = false;
+    if (m_playback)
+        m_playback->stop();
 }
 
 } // namespace fw
