@@ -1,11 +1,11 @@
 #include "shell/cue.h"
 
+#include "shell/framework/filereader.h"
 #include "shell/framework/gstaudiosink.h"
 #include "shell/framework/gstplayback.h"
 #include "shell/programfolder.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -49,9 +49,9 @@ bool sndPlaySoundA(const QString& path, unsigned flags)
     }
     fw::GstPlayback& playback = sound();
     playback.stop();
-    // A missing or unreadable file is silence at once, without starting the pipeline for it.
-    const QFileInfo file(path);
-    if (!file.isFile() || !file.isReadable())
+    // Only a regular file of a sound's size is handed to the pipeline: its source opens the file on
+    // this thread and would wait for ever on a FIFO, and read a device or a huge file to no end.
+    if (!fw::isReadableRegularFile(path, fw::kMaxSoundFileBytes))
         return false;
     // Playing starts without a preroll, so the caller never waits for the file to be read; a file
     // that is no sound fails on its own streaming thread and only ends there.

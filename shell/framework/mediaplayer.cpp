@@ -1,8 +1,11 @@
 #include "shell/framework/mediaplayer.h"
 
 #include "shell/framework/error.h"
+#include "shell/framework/filereader.h"
 #include "shell/framework/gstaudiosink.h"
 #include "shell/framework/gstplayback.h"
+
+#include <QFileInfo>
 
 namespace fw {
 
@@ -26,6 +29,12 @@ void MediaPlayer::setFileName(const QString& fileName)
 void MediaPlayer::open()
 {
     close();
+    // A missing file is the media system's to report ("Resource not found."). A file that is there
+    // but that it must not be given, because opening or reading it would stall the window (a FIFO,
+    // a device, a folder, a file far larger than any sound), is refused by the reader, whose text
+    // names the file and the reason.
+    if (QFileInfo::exists(m_fileName))
+        checkRegularFile(m_fileName, kMaxSoundFileBytes);
     if (!m_playback || m_playback->sinkGeneration() != audioSinkGeneration()) {
         m_playback.reset();
         m_playback = std::make_unique<GstPlayback>();
