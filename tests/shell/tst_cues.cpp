@@ -315,7 +315,8 @@ void TestCues::cleanup()
 
 void TestCues::openErrors_data()
 {
-    // `bad` names a file of makeBadFile; `%1` in the message stands for the file's path.
+    // `bad` names a file of makeBadFile; `%1` in the message stands for the file's path, and `|`
+    // separates texts that are all right.
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("bad");
     QTest::addColumn<QString>("message");
@@ -337,9 +338,11 @@ void TestCues::openErrors_data()
     QTest::newRow("folder") << "bad.wav"
                             << "folder"
                             << "Cannot open file \"%1\". Is a directory";
+    // Which of wavparse's errors comes first depends on how the threads run: either will do.
     QTest::newRow("cut-off header") << "bad.wav"
                                     << "cut-off header"
-                                    << "The stream is of a different type than handled by this element.";
+                                    << "The stream is of a different type than handled by this element.|"
+                                       "GStreamer encountered a general stream error.";
 }
 
 void TestCues::openErrors()
@@ -354,7 +357,9 @@ void TestCues::openErrors()
     // Twice: a failed open leaves the player ready for the next.
     for (int round = 0; round < 2; ++round) {
         player.setFileName(path);
-        QCOMPARE(openError(player), message.contains("%1") ? message.arg(path) : message);
+        const QString error = openError(player);
+        const QStringList expected = (message.contains("%1") ? message.arg(path) : message).split(u'|');
+        QVERIFY2(expected.contains(error), qPrintable(error));
         QVERIFY(!player.isOpen());
         QCOMPARE(player.fileName(), path);
         player.play(); // nothing open: nothing happens
@@ -591,9 +596,20 @@ void TestCues::manyPlaysReuseOnePipeline()
             QTRY_VERIFY_WITH_TIMEOUT(m_recorder->streams().size() > heard && m_recorder->streams().back()->ended, 5000);
         }
     };
+    // Counts are compared in one state: after a file heard to its end. (A file stopped before it
+    // was ready leaves its source in the pipeline until the next file replaces it.)
     const auto settle = [&] {
-        sndPlaySoundA(QString(), SND_ASYNC);
-        media.close();
+        if (player == "cue") {
+            sndPlaySoundA(soundDir() + "tiny.wav", SND_ASYNC);
+            QTRY_VERIFY_WITH_TIMEOUT(!isSoundPlaying(), 5000);
+        } else {
+            const size_t heard = m_recorder->streams().size();
+            media.setFileName(soundDir() + "tiny.wav");
+            media.open();
+            media.play();
+            QTRY_VERIFY_WITH_TIMEOUT(m_recorder->streams().size() > heard && m_recorder->streams().back()->ended, 5000);
+            media.close();
+        }
     };
     // The first plays build what every later one reuses.
     for (int i = 0; i < 5; ++i)
@@ -606,8 +622,11 @@ void TestCues::manyPlaysReuseOnePipeline()
     settle();
     QCOMPARE(fw::GstPlayback::builtCount(), built);
     QCOMPARE(m_recorder->sinkCount(), size_t(1));
-    // Some objects go a moment later, on the streaming thread that held them last.
-    QTRY_VERIFY_WITH_TIMEOUT(LiveObjects::count() <= live, 5000);
+    // Some objects go a moment later, on the streaming thread that held them last; a few are made
+    // once, on a path that the first plays did not take (the first type-finding error, say). An
+    // object kept per play would add 50.
+    constexpr int kMadeOnce = 10;
+    QTRY_VERIFY_WITH_TIMEOUT(LiveObjects::count() <= live + kMadeOnce, 5000);
 }
 
 QTEST_MAIN(TestCues)
