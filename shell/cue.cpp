@@ -44,22 +44,27 @@ bool sndPlaySoundA(const QString& path, unsigned flags)
 {
     if (path.isEmpty()) {
         if (auto& holder = soundHolder())
-            holder->stop();
+            holder->halt();
         return true;
     }
     fw::GstPlayback& playback = sound();
-    playback.stop();
-    // Only a regular file of a sound's size is handed to the pipeline: its source opens the file on
-    // this thread and would wait for ever on a FIFO, and read a device or a huge file to no end.
-    if (!fw::isReadableRegularFile(path, fw::kMaxSoundFileBytes))
+    // Only a regular file of a sound's size is handed to the pipeline: its source would wait for ever
+    // to open a FIFO, holding back every later sound, and read a device or a huge file to no end.
+    if (!fw::isReadableRegularFile(path, fw::kMaxSoundFileBytes)) {
+        playback.halt();
         return false;
-    // Playing starts without a preroll, so the caller never waits for the file to be read; a file
-    // that is no sound fails on its own streaming thread and only ends there.
-    playback.setFile(path);
-    if (!playback.play())
-        return false;
-    if (!(flags & SND_ASYNC))
+    }
+    // Playing starts without a preroll and on the playback's own thread, so the caller waits neither
+    // for the file to be read nor for the sound server; a file that is no sound fails on its
+    // streaming thread and only ends there.
+    if (flags & SND_ASYNC) {
+        playback.start(path);
+    } else {
+        playback.setFile(path);
+        if (!playback.play())
+            return false;
         playback.waitUntilDone();
+    }
     return true;
 }
 
