@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -105,19 +106,24 @@ GstPtr<GstElement> createPlaybin()
 // Stops `pipeline` and drops every message its file left on the bus, so that the file's end or
 // error can never stop the next one. Going down is synchronous: when it returns, the streaming
 // threads have stopped and post nothing more. READY keeps the sink's device open for the next
-// file. A pipeline caught on its way up (a file stopped before it was ready, or one that failed
-// there) goes down to NULL instead: uridecodebin keeps the source and type finder of such a file
-// through a step down to READY, and the next file would stumble over them.
-void stopPipeline(GstElement* pipeline)
+// file. After an error only NULL will do: a file that failed before it was ready leaves its source
+// and type finder in uridecodebin, which a step down to READY keeps and the next file would then
+// stumble over. (NULL is not the rule: playbin keeps a few kilobytes each time it comes back up
+// from there.)
+void stopPipeline(GstElement* pipeline, std::atomic<bool>& failed)
 {
-    GstState current = GST_STATE_NULL;
-    GstState pending = GST_STATE_VOID_PENDING;
-    gst_element_get_state(pipeline, &current, &pending, 0);
-    const bool settled = pending == GST_STATE_VOID_PENDING && GST_STATE_RETURN(pipeline) != GST_STATE_CHANGE_FAILURE;
-    gst_element_set_state(pipeline, settled ? GST_STATE_READY : GST_STATE_NULL);
+    gst_element_set_state(pipeline, failed.exchange(false) ? GST_STATE_NULL : GST_STATE_READY);
     const auto bus = GstPtr<GstBus>::adopt(gst_element_get_bus(pipeline));
     gst_bus_set_flushing(bus.get(), TRUE);
     gst_bus_set_flushing(bus.get(), FALSE);
+}
+
+// Notes every error as it is posted, on the thread that posts it, for the next stopPipeline().
+GstBusSyncReply noteError(GstBus*, GstMessage* message, gpointer failed)
+{
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        static_cast<std::atomic<bool>*>(failed)->store(true);
+    return GST_BUS_PASS;
 }
 
 void postMark(GstElement* pipeline, const char* name, unsigned serial)
@@ -134,6 +140,8 @@ GstPlayback::GstPlayback() : m_pipeline(createPlaybin()), m_sinkGeneration(audio
     ++built();
     if (m_pipeline) {
         m_watch = std::make_unique<GstBusWatch>(m_pipeline.get(), [this](GstMessage* m) { handleMessage(m); });
+        const auto bus = GstPtr<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));
+        gst_bus_set_sync_handler(bus.get(), noteError, &m_failed, nullptr);
         m_worker = std::make_unique<GstStateWorker>();
     }
 }
@@ -141,8 +149,11 @@ GstPlayback::GstPlayback() : m_pipeline(createPlaybin()), m_sinkGeneration(audio
 GstPlayback::~GstPlayback()
 {
     m_worker.reset(); // runs what was asked for, then ends
-    if (m_pipeline)
+    if (m_pipeline) {
         gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+        const auto bus = GstPtr<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));
+        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    }
 }
 
 int GstPlayback::builtCount()
@@ -156,13 +167,16 @@ void GstPlayback::start(const QString& fileName)
         return;
     m_playing = true;
     const unsigned serial = ++m_serial;
-    GstElement* pipeline = m_pipeline.get(); // outlives the worker
-    m_worker->post([pipeline, serial, uri = QUrl::fromLocalFile(fileName).toEncoded()] {
-        stopPipeline(pipeline);
+    // The pipeline and the error flag outlive the worker.
+    GstElement* pipeline = m_pipeline.get();
+    std::atomic<bool>* failed = &m_failed;
+    m_worker->post([pipeline, failed, serial, uri = QUrl::fromLocalFile(fileName).toEncoded()] {
+        stopPipeline(pipeline, *failed);
         g_object_set(pipeline, "uri", uri.constData(), nullptr);
         postMark(pipeline, kStartMark, serial);
         if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-            stopPipeline(pipeline);
+            failed->store(true);
+            stopPipeline(pipeline, *failed);
             postMark(pipeline, kFailedMark, serial);
         }
     });
@@ -175,7 +189,8 @@ void GstPlayback::halt()
     m_playing = false;
     ++m_serial;
     GstElement* pipeline = m_pipeline.get();
-    m_worker->post([pipeline] { stopPipeline(pipeline); });
+    std::atomic<bool>* failed = &m_failed;
+    m_worker->post([pipeline, failed] { stopPipeline(pipeline, *failed); });
 }
 
 void GstPlayback::setFile(const QString& fileName)
@@ -204,6 +219,7 @@ bool GstPlayback::play()
         return false;
     m_worker->waitIdle();
     if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        m_failed = true;
         stop();
         return false;
     }
@@ -217,7 +233,7 @@ void GstPlayback::stop()
     if (!m_pipeline)
         return;
     m_worker->waitIdle();
-    stopPipeline(m_pipeline.get());
+    stopPipeline(m_pipeline.get(), m_failed);
     // Nothing of an earlier file is left on the bus: what comes now belongs to the current one.
     m_busSerial = ++m_serial;
 }

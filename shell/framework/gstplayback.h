@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -69,6 +70,8 @@ private:
     unsigned m_serial = 0;
     unsigned m_busSerial = 0;
     bool m_playing = false;
+    // An error was posted since the pipeline last stopped: the next stop goes down to NULL.
+    std::atomic<bool> m_failed{false};
 };
 
 } // namespace fw
