@@ -1,12 +1,15 @@
 // A shot from the press to the result shown in the booth's result image (the 10 ms timer
-// included), and the process's memory over 1000 shots.
+// included), the process's memory over 1000 shots with the cues playing, and what one cue costs
+// the window's thread.
 #include "benchutil.h"
 
 #include "booth/f_main.h"
 #include "sheet/f_images.h"
 #include "shell/app/startup.h"
+#include "shell/cue.h"
 #include "shell/framework/application.h"
 #include "shell/framework/errorreport.h"
+#include "shell/framework/gstplayback.h"
 #include "shell/framework/timer.h"
 
 #include <QElapsedTimer>
@@ -26,12 +29,29 @@ double shotMs()
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// A cue through the booth's own path, timed on the window's thread alone: the sound itself plays
+// in GStreamer's threads.
+double cueMs(const QString& name)
+{
+    QElapsedTimer clock;
+    clock.start();
+    PlayCue(name);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void printMemory(int shots)
+{
+    std::printf("  %d shots: %ld kB resident (%ld kB own, %ld kB shared), %zu kB heap\n", shots, bench::residentKb(),
+                bench::statusKb("RssAnon"), bench::statusKb("RssShmem"), mallinfo2().uordblks / 1024);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     fw::Application app(argc, argv);
     bench::makeCatalogue();
+    bench::makeSounds();
     fw::ErrorReport::setRecorder([](QMessageBox::Icon, const QString&, const QString& text) {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     });
@@ -43,33 +63,65 @@ int main(int argc, char** argv)
     // By default the panel, which every shot after the eleventh opens, is sent back each time, as
     // a guest going back to shooting does; "keep" leaves it open.
     const bool hidePanel = !(argc > 2 && QByteArray(argv[2]) == "keep");
+    // Every shot plays two cues ("clickerx.wav", cut short by the border step's "Clink.wav"). The
+    // first 20 shots are not counted: the panel's first showing allocates its backing store once.
+    constexpr int kWarmUp = 20;
     std::vector<double> ms;
-    for (int i = 0; i < 10; ++i)
-        shotMs();
-    const long after10 = bench::residentKb();
-    const long anon10 = bench::statusKb("RssAnon");
-    const size_t heap10 = mallinfo2().uordblks;
-    for (int i = 10; i < total; ++i) {
+    for (int i = 0; i < total; ++i) {
+        const double shot = shotMs();
+        if (i >= kWarmUp)
+            ms.push_back(shot);
+        if (hidePanel && Frm_Images->isVisible())
+            Frm_Images->hide();
+        if (i + 1 == kWarmUp)
+            break;
+    }
+    const long rssStart = bench::residentKb();
+    const long shmStart = bench::statusKb("RssShmem");
+    const long anonStart = bench::statusKb("RssAnon");
+    const size_t heapStart = mallinfo2().uordblks;
+    const int playbacksStart = fw::GstPlayback::builtCount();
+    for (int i = kWarmUp; i < total; ++i) {
         ms.push_back(shotMs());
         if (hidePanel && Frm_Images->isVisible())
             Frm_Images->hide();
-        if ((i + 1) % 250 == 0 || i < 20 || (i < 250 && (i + 1) % 25 == 0))
-            std::printf("  %d shots: %ld kB resident (%ld kB own, %ld kB shared), %zu kB heap\n", i + 1,
-                        bench::residentKb(), bench::statusKb("RssAnon"), bench::statusKb("RssShmem"),
-                        mallinfo2().uordblks / 1024);
+        if ((i + 1) % 250 == 0 || (i < 250 && (i + 1) % 50 == 0))
+            printMemory(i + 1);
     }
-    const long after1000 = bench::residentKb();
+    const long rssEnd = bench::residentKb();
+    const long shmEnd = bench::statusKb("RssShmem");
     const long anonEnd = bench::statusKb("RssAnon");
     const size_t heapEnd = mallinfo2().uordblks;
-    std::printf("shot from press to result: median %.2f ms, 95th percentile %.2f ms over %zu shots"
+
+    // The cues alone, one after the other as quickly as a guest can click: each stops the one
+    // before, which is still playing.
+    std::vector<double> cue;
+    for (int i = 0; i < total; ++i) {
+        cue.push_back(cueMs(i % 2 ? QStringLiteral("Clink.wav") : QStringLiteral("clickerx.wav")));
+        QCoreApplication::processEvents();
+    }
+    sndPlaySoundA(QString(), SND_ASYNC);
+
+    std::printf("shot from press to result, with its two cues: median %.2f ms, 95th percentile %.2f ms over %zu shots"
                 " (target: median at most 25 ms)\n",
                 bench::median(ms), bench::percentile(ms, 0.95), ms.size());
-    std::printf("resident memory: %ld kB after 10 shots, %ld kB after %d shots, growth %ld kB"
-                " (target: at most 1024 kB)\n",
-                after10, after1000, total, after1000 - after10);
-    std::printf("own memory (anonymous): %ld kB after 10 shots, %ld kB at the end, growth %ld kB\n", anon10, anonEnd,
-                anonEnd - anon10);
-    std::printf("heap in use: %zu kB after 10 shots, %zu kB at the end, growth %ld kB\n", heap10 / 1024, heapEnd / 1024,
-                (long(heapEnd) - long(heap10)) / 1024);
+    std::printf("one cue on the window's thread: median %.3f ms, 95th percentile %.3f ms, largest %.3f ms over %zu"
+                " cues (target: median at most 1 ms)\n",
+                bench::median(cue), bench::percentile(cue, 0.95), *std::max_element(cue.begin(), cue.end()),
+                cue.size());
+    std::printf("sound pipelines built during the shots: %d\n", fw::GstPlayback::builtCount() - playbacksStart);
+    std::printf("resident memory: %ld kB after %d shots, %ld kB after %d shots, growth %ld kB\n", rssStart, kWarmUp,
+                rssEnd, total, rssEnd - rssStart);
+    // The window images shared with the X server are mapped when a window is first shown, but their
+    // pages count only once the process has written them, which for the panel's 1.7 MB image can
+    // happen at any later showing, cues or none: they are shown apart.
+    std::printf("  of which window images shared with the X server: %ld kB, then %ld kB\n", shmStart, shmEnd);
+    std::printf("resident memory without them: %ld kB after %d shots, %ld kB after %d shots, growth %ld kB"
+                " (target: at most 512 kB)\n",
+                rssStart - shmStart, kWarmUp, rssEnd - shmEnd, total, (rssEnd - shmEnd) - (rssStart - shmStart));
+    std::printf("own memory (anonymous): %ld kB after %d shots, %ld kB at the end, growth %ld kB\n", anonStart, kWarmUp,
+                anonEnd, anonEnd - anonStart);
+    std::printf("heap in use: %zu kB after %d shots, %zu kB at the end, growth %ld kB\n", heapStart / 1024, kWarmUp,
+                heapEnd / 1024, (long(heapEnd) - long(heapStart)) / 1024);
     return 0;
 }

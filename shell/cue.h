@@ -8,11 +8,15 @@ inline constexpr unsigned SND_NODEFAULT = 2; // no default sound when the file c
 
 // Plays the sound file `path`, stopping the sound that an earlier call started if it is still
 // playing. With SND_ASYNC it returns at once; without, when the sound has ended. A missing or
-// unreadable file, or one that is not a sound, plays nothing and reports nothing; there is no default
-// sound, so SND_NODEFAULT changes nothing. An empty path only stops the sound. Returns false for a
-// missing or unreadable file; a file that is no sound is found out later and simply stays silent.
-// Qt thread only.
+// unreadable file, one that is not a regular file of at most fw::kMaxSoundFileBytes (a FIFO, a
+// device, a folder), or one that is not a sound, plays nothing and reports nothing; there is no
+// default sound, so SND_NODEFAULT changes nothing. An empty path only stops the sound. Returns false
+// for a file that is refused at once; a file that is no sound is found out later and simply stays
+// silent. Every sound plays through one pipeline, built at the first call and kept. Qt thread only.
 bool sndPlaySoundA(const QString& path, unsigned flags);
+
+// Whether a sound that sndPlaySoundA started is still playing.
+bool isSoundPlaying();
 
 // Plays the cue `name` from the program folder's "sound" folder without waiting, replacing the cue
 // that is playing, and returns the cue's full path.

@@ -10,16 +10,70 @@ AudioSinkFactory& factory()
     return instance;
 }
 
+unsigned& generation()
+{
+    static unsigned instance = 0;
+    return instance;
+}
+
+// The element autoaudiosink chose when it opened: its only child.
+GstPtr<GstElement> chosenChild(GstElement* autoSink)
+{
+    GstPtr<GstElement> child;
+    GstIterator* it = gst_bin_iterate_elements(GST_BIN(autoSink));
+    GValue item = G_VALUE_INIT;
+    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
+        child = GstPtr<GstElement>::ref(GST_ELEMENT(g_value_get_object(&item)));
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return child;
+}
+
+// Which sink plays sound here. Asked once: autoaudiosink opens every candidate until one works,
+// which costs time, memory and a warning per failing device each time it is asked.
+GstElementFactory* probedSinkFactory()
+{
+    static const GstPtr<GstElementFactory> chosen = [] {
+        ensureGstreamer();
+        GstPtr<GstElementFactory> result;
+        if (auto autoSink = GstPtr<GstElement>::adopt(gst_element_factory_make("autoaudiosink", nullptr))) {
+            if (gst_element_set_state(autoSink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
+                if (const auto child = chosenChild(autoSink.get()))
+                    result = GstPtr<GstElementFactory>::ref(gst_element_get_factory(child.get()));
+            }
+            gst_element_set_state(autoSink.get(), GST_STATE_NULL);
+        }
+        if (!result)
+            result = GstPtr<GstElementFactory>::adopt(gst_element_factory_find("fakesink"));
+        return result;
+    }();
+    return chosen.get();
+}
+
 } // namespace
 
 void setAudioSinkFactory(AudioSinkFactory newFactory)
 {
     factory() = std::move(newFactory);
+    ++generation();
+}
+
+unsigned audioSinkGeneration()
+{
+    return generation();
 }
 
 GstPtr<GstElement> createAudioSink()
 {
-    return factory() ? GstPtr<GstElement>::adopt(factory()()) : GstPtr<GstElement>();
+    if (factory())
+        return GstPtr<GstElement>::adopt(factory()());
+    GstElementFactory* chosen = probedSinkFactory();
+    auto sink = GstPtr<GstElement>::adopt(chosen ? gst_element_factory_create(chosen, nullptr) : nullptr);
+    // A fake sink (no sound device) would otherwise run as fast as it can; real time keeps a cue as
+    // long as it would be heard, as autoaudiosink's own fallback does.
+    if (sink && g_object_class_find_property(G_OBJECT_GET_CLASS(sink.get()), "sync"))
+        g_object_set(sink.get(), "sync", TRUE, nullptr);
+    return sink;
 }
 
 } // namespace fw

@@ -1,7 +1,11 @@
 #include "shell/framework/mediaplayer.h"
 
 #include "shell/framework/error.h"
+#include "shell/framework/filereader.h"
+#include "shell/framework/gstaudiosink.h"
 #include "shell/framework/gstplayback.h"
+
+#include <QFileInfo>
 
 namespace fw {
 
@@ -25,22 +29,34 @@ void MediaPlayer::setFileName(const QString& fileName)
 void MediaPlayer::open()
 {
     close();
-    auto playback = std::make_unique<GstPlayback>(m_fileName);
-    const QString error = playback->preroll(kOpenTimeout);
+    // A missing file is the media system's to report ("Resource not found."). A file that is there
+    // but that it must not be given, because opening or reading it would stall the window (a FIFO,
+    // a device, a folder, a file far larger than any sound), is refused by the reader, whose text
+    // names the file and the reason.
+    if (QFileInfo::exists(m_fileName))
+        checkRegularFile(m_fileName, kMaxSoundFileBytes);
+    if (!m_playback || m_playback->sinkGeneration() != audioSinkGeneration()) {
+        m_playback.reset();
+        m_playback = std::make_unique<GstPlayback>();
+    }
+    m_playback->setFile(m_fileName);
+    const QString error = m_playback->preroll(kOpenTimeout);
     if (!error.isNull())
         throw Error(error);
-    m_playback = std::move(playback);
+    m_open = true;
 }
 
 void MediaPlayer::play()
 {
-    if (m_playback)
+    if (m_open)
         m_playback->play();
 }
 
 void MediaPlayer::close()
 {
-    m_playback.reset();
+    m_open = false;
+    if (m_playback)
+        m_playback->stop();
 }
 
 } // namespace fw

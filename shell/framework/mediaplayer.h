@@ -24,19 +24,22 @@ public:
 
     // Closes whatever an earlier open still holds, then opens fileName() and makes it ready to play.
     // Throws fw::Error with the media system's own text ("Resource not found.", "Could not determine
-    // type of stream.", ...) when the file cannot be played; nothing stays open then. A file that
-    // opens but cannot be heard (no sound card) is not an error.
+    // type of stream.", ...) when the file cannot be played, or with the file reader's "Cannot open
+    // file ..." when the file is not a regular file of at most kMaxSoundFileBytes; nothing stays
+    // open then. A file that opens but cannot be heard (no sound card) is not an error. One pipeline
+    // serves every open of the player.
     void open();
     // Starts playing the open file and returns at once. Reports nothing, also not later: an error
     // during playback only ends it. Does nothing when no file is open.
     void play();
     // Stops and releases the open file, if any.
     void close();
-    bool isOpen() const { return m_playback != nullptr; }
+    bool isOpen() const { return m_open; }
 
 private:
     QString m_fileName;
     std::unique_ptr<GstPlayback> m_playback;
+    bool m_open = false;
 };
 
 } // namespace fw
