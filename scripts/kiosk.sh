@@ -90,6 +90,7 @@ else
     display=:$(head -n 1 "$tmp/display")
 fi
 echo "kiosk: display $display"
+[[ -n $server_pid ]] && echo "kiosk: X server pid $server_pid"
 
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 # The booth finds help.chm in the current directory: run it from its program folder.

@@ -14,6 +14,7 @@
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -145,6 +146,20 @@ public:
         return match.captured(1);
     }
 
+    // The process of the X server the kiosk started, as it reports it after its display.
+    pid_t serverPid()
+    {
+        static const QRegularExpression line(QStringLiteral("^kiosk: X server pid (\\d+)$"),
+                                             QRegularExpression::MultilineOption);
+        QRegularExpressionMatch match;
+        waitFor([&] {
+            m_output += m_process.readAllStandardOutput();
+            match = line.match(QString::fromLocal8Bit(m_output));
+            return match.hasMatch() || m_process.state() == QProcess::NotRunning;
+        });
+        return static_cast<pid_t>(match.captured(1).toInt());
+    }
+
     bool finished() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(50); }
     int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
 
@@ -232,6 +247,11 @@ void TestKiosk::restartsUntilPowerButton()
         QCOMPARE(name, qEnvironmentVariable("DISPLAY"));
     Display display(name);
     QVERIFY(display.ok());
+    // The server is told by its process, not by its display: once it is gone, a server of another
+    // test may take the same display number.
+    const pid_t server = ownServer ? kiosk.serverPid() : 0;
+    if (ownServer)
+        QVERIFY2(server > 0, "the kiosk did not say its X server's process");
 
     pid_t first = 0;
     QVERIFY2(waitFor([&] { return (first = display.boothPid()) != 0; }), "the booth did not show at its place");
@@ -266,7 +286,7 @@ void TestKiosk::restartsUntilPowerButton()
              "the power button did not end the kiosk");
     QCOMPARE(kiosk.exitCode(), 0);
     if (ownServer)
-        QVERIFY2(!Display(name).ok(), "the kiosk left its X server running");
+        QVERIFY2(::kill(server, 0) != 0 && errno == ESRCH, "the kiosk left its X server running");
 }
 
 void TestKiosk::boothKilledWithCameraOnLeavesSaverWorking()
