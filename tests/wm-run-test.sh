@@ -5,13 +5,19 @@
 set -u
 tmp=$(mktemp -d)
 # A configuration folder of its own, so no user settings change what the test sees.
-XDG_CONFIG_HOME=$tmp openbox --sm-disable >"$tmp/log" 2>&1 &
-wmpid=$!
+start_wm() {
+    XDG_CONFIG_HOME=$tmp openbox --sm-disable >"$tmp/log" 2>&1 &
+    wmpid=$!
+}
 
 # The window manager is ready once the root window names its check window and that window names
-# itself (the handshake window managers use to announce themselves).
+# itself (the handshake window managers use to announce themselves). A window manager that ends
+# before that (on a loaded machine openbox has been seen to miss the display it was given once)
+# is started again, a few times.
 ready=no
-for _ in $(seq 400); do
+attempts=0
+start_wm
+for _ in $(seq 1200); do
     check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
     if [[ -n $check ]] &&
         [[ $(xprop -id "$check" -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"$check"* ]]; then
@@ -19,13 +25,16 @@ for _ in $(seq 400); do
         break
     fi
     if ! kill -0 "$wmpid" 2>/dev/null; then
-        break
+        wait "$wmpid" 2>/dev/null
+        ((++attempts >= 3)) && break
+        start_wm
     fi
     sleep 0.05
 done
 if [[ $ready != yes ]]; then
-    echo "openbox did not start:" >&2
+    echo "openbox did not start on $DISPLAY:" >&2
     cat "$tmp/log" >&2
+    xdpyinfo >/dev/null 2>&1 || echo "(the X display does not answer either)" >&2
     kill "$wmpid" 2>/dev/null
     wait "$wmpid" 2>/dev/null
     rm -rf "$tmp"
