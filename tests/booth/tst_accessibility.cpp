@@ -7,9 +7,16 @@
 #include "shell/framework/linklabel.h"
 
 #include <QAccessible>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QtTest>
 
@@ -126,6 +133,101 @@ private:
     QElapsedTimer m_clock;
 };
 
+// AT-SPI: what a screen reader on the desktop reads, over the accessibility bus. The walk runs in a
+// child process (this executable with --atspi-walk), since the booth answers the bus from its own
+// event loop while the walk waits for each answer.
+struct AtspiRef
+{
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const AtspiRef& ref)
+{
+    arg.beginStructure();
+    arg << ref.service << ref.path;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, AtspiRef& ref)
+{
+    arg.beginStructure();
+    arg >> ref.service >> ref.path;
+    arg.endStructure();
+    return arg;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(AtspiRef)
+
+namespace {
+
+QDBusMessage atspiCall(const QDBusConnection& bus, const AtspiRef& ref, const QString& interface, const QString& method,
+                       const QVariantList& args = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(ref.service, ref.path.path(), interface, method);
+    call.setArguments(args);
+    return bus.call(call, QDBus::Block, fixture::kSlowMs);
+}
+
+// One line per node: role, name, and the extents on the screen, tab-separated.
+void atspiWalk(const QDBusConnection& bus, const AtspiRef& ref, QTextStream& out, int depth)
+{
+    const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
+    // The role as a reader takes it: the number of the AT-SPI role.
+    const QDBusMessage role = atspiCall(bus, ref, accessible, QStringLiteral("GetRole"));
+    const QDBusMessage name = atspiCall(bus, ref, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {accessible, QStringLiteral("Name")});
+    const QDBusMessage extents = atspiCall(bus, ref, QStringLiteral("org.a11y.atspi.Component"),
+                                           QStringLiteral("GetExtents"), {QVariant::fromValue(quint32(0))});
+    int x = 0, y = 0, w = 0, h = 0;
+    if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {
+        const QDBusArgument rect = extents.arguments().first().value<QDBusArgument>();
+        rect.beginStructure();
+        rect >> x >> y >> w >> h;
+        rect.endStructure();
+    }
+    const QString nameText =
+        name.arguments().isEmpty() ? QString() : name.arguments().first().value<QDBusVariant>().variant().toString();
+    out << (role.arguments().isEmpty() ? -1 : int(role.arguments().first().toUInt())) << '\t' << nameText << '\t' << x
+        << ' ' << y << ' ' << w << ' ' << h << '\n';
+    if (depth > 8)
+        return;
+    const QDBusMessage children = atspiCall(bus, ref, accessible, QStringLiteral("GetChildren"));
+    if (children.arguments().isEmpty())
+        return;
+    QList<AtspiRef> refs;
+    children.arguments().first().value<QDBusArgument>() >> refs;
+    for (const AtspiRef& child : refs)
+        atspiWalk(bus, child, out, depth + 1);
+}
+
+// Walks the application of process `pid` only: on a desktop's own bus the registry lists every
+// program that speaks AT-SPI.
+int atspiWalkMain(const QString& address, uint pid)
+{
+    qDBusRegisterMetaType<AtspiRef>();
+    qDBusRegisterMetaType<QList<AtspiRef>>();
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return 2;
+    const AtspiRef root{QStringLiteral("org.a11y.atspi.Registry"),
+                        QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
+    const QDBusMessage apps =
+        atspiCall(bus, root, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+    if (apps.arguments().isEmpty())
+        return 3;
+    QList<AtspiRef> refs;
+    apps.arguments().first().value<QDBusArgument>() >> refs;
+    QTextStream out(stdout);
+    for (const AtspiRef& app : refs)
+        if (bus.interface()->servicePid(app.service).value() == pid)
+            atspiWalk(bus, app, out, 0);
+    return 0;
+}
+
 enum class Effect
 {
     BorderStepped,
@@ -154,6 +256,11 @@ private slots:
     void pressThroughAccessibility();
     void errorBoxIsRead_data();
     void errorBoxIsRead();
+    void atSpi_data() { controls_data(); }
+    void atSpi();
+
+private:
+    QStringList m_atspiLines; // the walk of the accessibility bus, once per run
 };
 
 void TestAccessibility::initTestCase()
@@ -417,5 +524,62 @@ void TestAccessibility::errorBoxIsRead()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-FIXTURE_MAIN(TestAccessibility)
+void TestAccessibility::atSpi()
+{
+    QFETCH(QString, window);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("no session bus: the accessibility bus is read by the run under a session bus");
+    if (m_atspiLines.isEmpty()) {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+            QDBus::Block, fixture::kSlowMs);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        // The booth joins the registry a moment after it starts: walk again until it is there.
+        QElapsedTimer clock;
+        clock.start();
+        while (m_atspiLines.isEmpty() && clock.elapsed() < fixture::kSlowMs) {
+            QProcess walker;
+            walker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            walker.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--atspi-walk"), reply.arguments().value(0).toString(),
+                          QString::number(QCoreApplication::applicationPid())});
+            QVERIFY(walker.waitForStarted(fixture::kSlowMs));
+            // The booth answers the walk from its event loop meanwhile.
+            QTRY_COMPARE_WITH_TIMEOUT(walker.state(), QProcess::NotRunning, 120000);
+            QCOMPARE(walker.exitCode(), 0);
+            m_atspiLines = QString::fromUtf8(walker.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        QVERIFY2(!m_atspiLines.isEmpty(), "the booth never appeared on the accessibility bus");
+    }
+    // AT-SPI's numbers for push button, image and label.
+    const QMap<QAccessible::Role, int> atspiRoles{
+        {QAccessible::PushButton, 43}, {QAccessible::Graphic, 27}, {QAccessible::StaticText, 29}};
+    const QRect onScreen = geometry.translated(windowNamed(window)->pos());
+    const QString expected = QStringLiteral("%1\t%2\t%3 %4 %5 %6")
+                                 .arg(atspiRoles.value(role))
+                                 .arg(name)
+                                 .arg(onScreen.x())
+                                 .arg(onScreen.y())
+                                 .arg(onScreen.width())
+                                 .arg(onScreen.height());
+    QVERIFY2(m_atspiLines.count(expected) == 1, qPrintable(expected + u'\n' + m_atspiLines.join(u'\n')));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--atspi-walk") == 0) {
+        QCoreApplication app(argc, argv);
+        return atspiWalkMain(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toUInt());
+    }
+    // Under a session bus the booth speaks AT-SPI whether or not a screen reader is running.
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    fw::Application app(argc, argv);
+    TestAccessibility test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_accessibility.moc"
