@@ -77,12 +77,14 @@ TFrm_main::TFrm_main()
     const fw::Picture frame = fw::artPicture(QStringLiteral("frame.png"));
     Image_back = new fw::ImageControl(this);
     Image_back->setObjectName(QStringLiteral("Image_back"));
+    Image_back->setAccessibleName(QStringLiteral("背景"));
     Image_back->setGeometry(0, 0, 613, 446);
     Image_back->setStretch(true);
     Image_back->setPicture(frame);
 
     Image_people = new fw::ImageControl(this);
     Image_people->setObjectName(QStringLiteral("Image_people"));
+    Image_people->setAccessibleName(QStringLiteral("预览"));
     Image_people->setGeometry(kPreviewArea);
     Image_people->setStretch(true);
     Image_people->setPicture(fw::artPicture(QStringLiteral("portrait.png")));
@@ -90,6 +92,7 @@ TFrm_main::TFrm_main()
 
     image_getpic = new fw::ImageControl(this);
     image_getpic->setObjectName(QStringLiteral("image_getpic"));
+    image_getpic->setAccessibleName(QStringLiteral("拍好的照片"));
     image_getpic->setGeometry(336, 24, 240, 180);
     image_getpic->setStretch(true);
     image_getpic->setPicture(frame);
@@ -104,6 +107,7 @@ TFrm_main::TFrm_main()
         connect(button, &fw::ShapeButton::clicked, this, row.handler);
         this->*row.member = button;
     }
+    BBtnclose->setAccessibleName(QStringLiteral("关闭")); // the power button has no hint to name it
 
     for (const GlyphSpec& row : kGlyphButtons) {
         auto* button = new fw::GlyphButton(this);
@@ -111,7 +115,7 @@ TFrm_main::TFrm_main()
         button->setGeometry(QRect(row.position, QSize(30, 25)));
         button->setGlyph(fw::artPicture(QString::fromLatin1(row.glyph)));
         button->setHint(QString::fromUtf8(row.hint));
-        button->setAccessibleName(QString::fromUtf8(*row.caption ? row.caption : row.hint));
+        button->setText(QString::fromUtf8(row.caption)); // never drawn; the hint names the button
         connect(button, &fw::GlyphButton::clicked, this, row.handler);
         this->*row.member = button;
     }

@@ -61,6 +61,7 @@ TFrm_Images::TFrm_Images()
 
     Image_back = new fw::ImageControl(this);
     Image_back->setObjectName(QStringLiteral("Image_back"));
+    Image_back->setAccessibleName(QStringLiteral("背景"));
     Image_back->setGeometry(0, 0, 754, 576);
     Image_back->setStretch(true);
     Image_back->setCursor(Qt::ArrowCursor);
@@ -92,6 +93,7 @@ TFrm_Images::TFrm_Images()
 
     Image1 = new fw::ImageControl(this);
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("标志"));
     Image1->setGeometry(512, 360, 153, 89);
     Image1->setStretch(true);
     Image1->setPicture(fw::artPicture(QStringLiteral("logo.png")));
@@ -133,6 +135,7 @@ void TFrm_Images::FormCreate()
         // The hint identifies the slot; it is never shown.
         slot->setHint(QString::number(i));
         slot->setShowHint(false);
+        slot->setAccessibleName(QStringLiteral("第 %1 张").arg(i + 1)); // as the booth's counter says it
         slot->setDragCursor(Qt::PointingHandCursor);
         slot->setAutomaticDrag(true);
         slot->setDropHandler([this, slot](QObject* source) { ImagesDragDrop(slot, source); });

@@ -27,6 +27,13 @@ QColor GlyphButton::focusFrameColor()
     return QColor::fromHsv(blue.hsvHue(), 70, 250);
 }
 
+void GlyphButton::setHint(const QString& hint)
+{
+    if (accessibleName().isEmpty() || accessibleName() == toolTip())
+        setAccessibleName(hint);
+    setToolTip(hint);
+}
+
 void GlyphButton::setGlyph(const Picture& glyphs)
 {
     const QImage keyed = glyphs.withTransparency();

@@ -8,7 +8,8 @@ namespace fw {
 
 // A small flat button showing a 16 × 16 glyph, taken from a bitmap that holds two glyphs side by
 // side (normal and disabled). Hot tracking draws a light blue frame under the mouse; the focused
-// button gets a light frame of its own. Space or Enter presses the focused button.
+// button gets a light frame of its own. Space or Enter presses the focused button. The hint is the
+// tool tip and, unless another name was given, the accessible name: the button draws no text.
 class GlyphButton : public QAbstractButton
 {
     Q_OBJECT
@@ -16,7 +17,7 @@ public:
     explicit GlyphButton(QWidget* parent = nullptr);
 
     void setGlyph(const Picture& glyphs);
-    void setHint(const QString& hint) { setToolTip(hint); }
+    void setHint(const QString& hint);
 
     static QColor faceColor() { return QColor(0xF4, 0xF4, 0xF0); }
     static QColor hotFrameColor();

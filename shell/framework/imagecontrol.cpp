@@ -3,21 +3,65 @@
 #include "shell/framework/errorreport.h"
 #include "shell/framework/form.h"
 
+#include <QAccessibleWidget>
 #include <QDrag>
-#include <QHelpEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 namespace fw {
 
 namespace {
+
 const QString kDragMime = QStringLiteral("application/x-framebooth-control");
+
+// What assistive technology sees of an image control: a picture, pressable where the control reacts.
+class ImageControlAccessible : public QAccessibleWidget
+{
+public:
+    explicit ImageControlAccessible(ImageControl* control) : QAccessibleWidget(control, QAccessible::Graphic) {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (control()->isPressable())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        // Later, from the event loop, as a mouse click would be: the request of the assistive
+        // technology is answered at once, even while the handler shows a message box.
+        if (control()->isPressable())
+            QMetaObject::invokeMethod(control(), &ImageControl::press, Qt::QueuedConnection);
+    }
+
+private:
+    ImageControl* control() const { return static_cast<ImageControl*>(widget()); }
+};
+
+QAccessibleInterface* accessibleImageControl(const QString& className, QObject* object)
+{
+    if (object && object->isWidgetType() && className == QLatin1String(ImageControl::staticMetaObject.className()))
+        return new ImageControlAccessible(static_cast<ImageControl*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleImageControl);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
 }
 
 void ImageControl::setPicture(const Picture& picture)
@@ -38,9 +82,44 @@ void ImageControl::setTransparent(bool on)
     pictureChanged();
 }
 
+void ImageControl::setHint(const QString& hint)
+{
+    const QString shown = toolTip();
+    m_hint = hint;
+    updateHint(shown);
+}
+
 void ImageControl::setShowHint(bool on)
 {
+    const QString shown = toolTip();
     m_showHint = on;
+    updateHint(shown);
+}
+
+void ImageControl::updateHint(const QString& oldShown)
+{
+    // A hint that is not shown (a slot's number) names nothing: it is the control's private mark.
+    const QString shown = m_showHint ? m_hint : QString();
+    if (accessibleName().isEmpty() || accessibleName() == oldShown)
+        setAccessibleName(shown);
+    setToolTip(shown);
+}
+
+bool ImageControl::isPressable() const
+{
+    if (m_automaticDrag)
+        return m_dropHandler && m_dragOverHandler;
+    return isSignalConnected(QMetaMethod::fromSignal(&ImageControl::clicked));
+}
+
+void ImageControl::press()
+{
+    if (m_automaticDrag) {
+        if (m_dropHandler && m_dragOverHandler && m_dragOverHandler(this))
+            ErrorReport::run([this] { m_dropHandler(this); });
+        return;
+    }
+    ErrorReport::run([this] { emit clicked(); });
 }
 
 std::unique_ptr<Canvas> ImageControl::canvas()
@@ -132,19 +211,6 @@ void ImageControl::dropEvent(QDropEvent* event)
     event->accept();
     if (m_dropHandler)
         ErrorReport::run([&] { m_dropHandler(event->source()); });
-}
-
-bool ImageControl::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (m_showHint && !m_hint.isEmpty())
-            QToolTip::showText(help->globalPos(), m_hint, this);
-        else
-            event->ignore();
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 } // namespace fw

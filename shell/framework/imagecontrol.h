@@ -13,7 +13,10 @@ namespace fw {
 // A rectangle of a window that shows a picture, at natural size from the top-left corner or
 // stretched to the control. A transparent control leaves the picture's transparent colour undrawn.
 // With automatic drag mode a mouse press starts a drag at once; drag-over and drop handlers decide
-// by the drag's source control.
+// by the drag's source control. The hint is a text of the control's own; only while hints are shown
+// is it the control's tool tip and, unless another name was given, its accessible name.
+// To assistive technology the control is a picture (role Graphic) named by its accessible name;
+// one that reacts to clicks (a click handler, or a drop on itself) also offers the press action.
 class ImageControl : public QWidget
 {
     Q_OBJECT
@@ -29,9 +32,14 @@ public:
     void setTransparent(bool on);
     bool transparent() const { return m_transparent; }
 
-    void setHint(const QString& hint) { m_hint = hint; }
+    void setHint(const QString& hint);
     const QString& hint() const { return m_hint; }
     void setShowHint(bool on);
+
+    // What a press through assistive technology does: a click, or with automatic drag the drop of
+    // the control on itself, which is what a plain click is then. False when nothing reacts.
+    bool isPressable() const;
+    void press();
 
     // Drawing on the picture; an empty picture first becomes a white bitmap of the control's size.
     std::unique_ptr<Canvas> canvas();
@@ -53,10 +61,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void pictureChanged();
+    void updateHint(const QString& oldShown);
 
     Picture m_picture;
     QImage m_keyed; // the picture with its transparent colour cleared, for transparent drawing

@@ -9,10 +9,36 @@
 
 namespace fw {
 
-ShapeButton::ShapeButton(QWidget* parent) : QWidget(parent)
+ShapeButton::ShapeButton(QWidget* parent) : QAbstractButton(parent)
 {
+    // Only the glyph buttons take the focus; picture buttons have no keyboard access.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+}
+
+void ShapeButton::setHint(const QString& hint)
+{
+    if (accessibleName().isEmpty() || accessibleName() == m_hint)
+        setAccessibleName(hint);
+    m_hint = hint;
+    updateToolTip();
+}
+
+void ShapeButton::setShowHint(bool on)
+{
+    m_showHint = on;
+    updateToolTip();
+}
+
+void ShapeButton::updateToolTip()
+{
+    setToolTip(m_showHint ? m_hint : QString());
+}
+
+void ShapeButton::click()
+{
+    ErrorReport::run([this] { QAbstractButton::click(); });
 }
 
 void ShapeButton::setFixedControlSize(int width, int height)
@@ -30,6 +56,12 @@ void ShapeButton::setPicture(const Picture& picture)
 bool ShapeButton::isOnShape(QPoint point) const
 {
     return m_shape.contains(point);
+}
+
+bool ShapeButton::hitButton(const QPoint& pos) const
+{
+    // Presses and releases off the shape are ignored and so reach the widget beneath.
+    return isOnShape(pos);
 }
 
 void ShapeButton::rebuild()
@@ -88,42 +120,19 @@ void ShapeButton::rebuild()
 void ShapeButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_down ? m_downImage : m_up);
-}
-
-void ShapeButton::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !isOnShape(event->position().toPoint())) {
-        event->ignore();
-        return;
-    }
-    m_down = true;
-    update();
-}
-
-void ShapeButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_down) {
-        event->ignore();
-        return;
-    }
-    m_down = false;
-    update();
-    if (event->button() == Qt::LeftButton && isOnShape(event->position().toPoint()))
-        ErrorReport::run([this] { emit clicked(); });
+    painter.drawImage(0, 0, isDown() ? m_downImage : m_up);
 }
 
 bool ShapeButton::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::ToolTip: {
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (m_showHint && !m_hint.isEmpty() && isOnShape(help->pos()))
-            QToolTip::showText(help->globalPos(), m_hint, this);
-        else
+    case QEvent::ToolTip:
+        // Qt shows the tool tip, but only over the shape: not over the outline ring or the margin.
+        if (!isOnShape(static_cast<QHelpEvent*>(event)->pos())) {
             QToolTip::hideText();
-        return true;
-    }
+            return true;
+        }
+        break;
     case QEvent::MouseMove: {
         // The hand cursor belongs to the shape only, not to its outline ring.
         auto* move = static_cast<QMouseEvent*>(event);
@@ -133,7 +142,11 @@ bool ShapeButton::event(QEvent* event)
     default:
         break;
     }
-    return QWidget::event(event);
+    // The click handler runs inside the button's own mouse handling; its exception is shown here,
+    // before it could leave through Qt's frames.
+    bool handled = false;
+    ErrorReport::run([&] { handled = QAbstractButton::event(event); });
+    return handled;
 }
 
 } // namespace fw

@@ -92,7 +92,7 @@ inline void startBooth()
 // Clicks a picture button through the event loop, so an exception goes to the error report.
 inline void press(fw::ShapeButton* button)
 {
-    QMetaObject::invokeMethod(button, &fw::ShapeButton::clicked, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(button, &fw::ShapeButton::click, Qt::QueuedConnection);
     QCoreApplication::processEvents();
 }
 

@@ -1,5 +1,5 @@
-// Controls of the framework: picture buttons and their shape, glyph buttons and the keyboard,
-// link labels, the canvas, image drawing, the timer and the save dialog.
+// Controls of the framework: picture buttons and their shape, hints as tool tips and names, glyph
+// buttons and the keyboard, link labels, the canvas, image drawing, the timer and the save dialog.
 #include "xhelpers.h"
 
 #include "shell/framework/canvas.h"
@@ -11,9 +11,12 @@
 #include "shell/framework/shapebutton.h"
 #include "shell/framework/timer.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -47,6 +50,10 @@ class TestControls : public QObject
 private slots:
     void shapeButtonTakesOnlyItsShape();
     void shapeButtonRenderings();
+    void hintsAreToolTips_data();
+    void hintsAreToolTips();
+    void hintNamesControl_data();
+    void hintNamesControl();
     void glyphButtonKeyboard_data();
     void glyphButtonKeyboard();
     void linkLabelOpensCaption_data();
@@ -102,6 +109,117 @@ void TestControls::shapeButtonRenderings()
     QCOMPARE(QColor(down.pixel(21, 6)), QColor(200, 20, 20)); // the top of the disc, one pixel down
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(!button->isDown());
+}
+
+void TestControls::hintsAreToolTips_data()
+{
+    QTest::addColumn<QString>("kind"); // "shape" or "image"
+    QTest::addColumn<bool>("showHint");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("picture button, on the shape") << "shape" << true << QPoint(20, 20) << true;
+    QTest::newRow("picture button, on the outline ring") << "shape" << true << QPoint(20, 4) << false;
+    QTest::newRow("picture button, transparent corner") << "shape" << true << QPoint(1, 1) << false;
+    QTest::newRow("picture button, the extra pixels") << "shape" << true << QPoint(42, 42) << false;
+    QTest::newRow("picture button, hints off") << "shape" << false << QPoint(20, 20) << false;
+    QTest::newRow("image, hint shown") << "image" << true << QPoint(1, 1) << true;
+    QTest::newRow("image, hint kept as a mark") << "image" << false << QPoint(20, 20) << false;
+}
+
+void TestControls::hintsAreToolTips()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, showHint);
+    QFETCH(QPoint, at);
+    QFETCH(bool, shown);
+    fw::Form form;
+    form.setBounds(100, 100, 100, 100);
+    QWidget* control = nullptr;
+    const QString hint = QStringLiteral("拍照");
+    if (kind == QLatin1String("shape")) {
+        auto* button = new fw::ShapeButton(&form);
+        button->setPicture(disc());
+        button->setHint(hint);
+        button->setShowHint(showHint);
+        QCOMPARE(button->hint(), hint); // kept, shown or not
+        control = button;
+    } else {
+        auto* image = new fw::ImageControl(&form);
+        image->setGeometry(0, 0, 44, 44);
+        image->setPicture(disc());
+        image->setHint(hint);
+        image->setShowHint(showHint);
+        QCOMPARE(image->hint(), hint); // still there for whoever reads the mark
+        control = image;
+    }
+    form.show();
+    QVERIFY(xtest::waitExposed(&form));
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &help);
+    QCOMPARE(QToolTip::isVisible(), shown);
+    QCOMPARE(QToolTip::text(), shown ? hint : QString());
+    QToolTip::hideText();
+}
+
+void TestControls::hintNamesControl_data()
+{
+    QTest::addColumn<QString>("kind"); // "shape", "glyph" or "image"
+    QTest::addColumn<bool>("showHint");
+    QTest::addColumn<QString>("givenName"); // set before the hint changes; empty: none
+    QTest::addColumn<QString>("name");
+    QTest::newRow("picture button") << "shape" << true << ""
+                                    << "向前";
+    QTest::newRow("picture button, hints off") << "shape" << false << ""
+                                               << "向前";
+    QTest::newRow("picture button, given name") << "shape" << true << "关闭"
+                                                << "关闭";
+    QTest::newRow("glyph button") << "glyph" << true << ""
+                                  << "向前";
+    QTest::newRow("glyph button, given name") << "glyph" << true << "帮助"
+                                              << "帮助";
+    QTest::newRow("image") << "image" << true << ""
+                           << "向前";
+    QTest::newRow("image, hint not shown") << "image" << false << ""
+                                           << "";
+    QTest::newRow("image, given name") << "image" << false << "第 1 张"
+                                       << "第 1 张";
+}
+
+void TestControls::hintNamesControl()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, showHint);
+    QFETCH(QString, givenName);
+    QFETCH(QString, name);
+    // The hint changes after the first one, as a window's layout may: the name follows it unless
+    // another name was given.
+    const auto setHint = [&](QWidget* control, const QString& hint) {
+        if (auto* button = qobject_cast<fw::ShapeButton*>(control)) {
+            button->setHint(hint);
+            button->setShowHint(showHint);
+        } else if (auto* glyph = qobject_cast<fw::GlyphButton*>(control)) {
+            glyph->setHint(hint);
+        } else if (auto* image = qobject_cast<fw::ImageControl*>(control)) {
+            image->setHint(hint);
+            image->setShowHint(showHint);
+        }
+    };
+    std::unique_ptr<QWidget> control;
+    if (kind == QLatin1String("shape"))
+        control = std::make_unique<fw::ShapeButton>();
+    else if (kind == QLatin1String("glyph"))
+        control = std::make_unique<fw::GlyphButton>();
+    else
+        control = std::make_unique<fw::ImageControl>();
+    setHint(control.get(), QStringLiteral("向后"));
+    if (!givenName.isEmpty())
+        control->setAccessibleName(givenName);
+    setHint(control.get(), QStringLiteral("向前"));
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control.get());
+    QVERIFY(node);
+    QCOMPARE(node->text(QAccessible::Name), name);
+    QCOMPARE(node->role(), kind == QLatin1String("image") ? QAccessible::Graphic : QAccessible::PushButton);
 }
 
 void TestControls::glyphButtonKeyboard_data()
