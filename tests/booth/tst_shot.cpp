@@ -8,12 +8,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 class TestShot : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cameraOffShotIsPortraitUnderBorder();
     void shotNeverContainsTheOverlay();
     void liveCameraShot();
@@ -43,6 +46,14 @@ void TestShot::init()
     Frm_Images->CurrentSlot = 0;
 }
 
+// What a test changed beyond init()'s reach goes back here, also when one of its checks failed.
+void TestShot::cleanup()
+{
+    if (Frm_main->CameraOn)
+        Frm_main->bBtnstartClick();
+    capture::useDeviceMonitor();
+}
+
 void TestShot::cameraOffShotIsPortraitUnderBorder()
 {
     QVERIFY(!Frm_main->CameraOn);
@@ -64,7 +75,7 @@ void TestShot::shotNeverContainsTheOverlay()
 {
     // Something the overlay window shows over the white of the border, but that is not part of
     // the border picture: a shot reads the booth's own pixels, so it must not appear.
-    auto* mark = new QWidget(frm_border);
+    const std::unique_ptr<QWidget> mark = std::make_unique<QWidget>(frm_border);
     mark->setAutoFillBackground(true);
     QPalette p = mark->palette();
     p.setColor(QPalette::Window, QColor(1, 2, 3));
@@ -75,7 +86,6 @@ void TestShot::shotNeverContainsTheOverlay()
     fixture::shoot();
     const QImage result = Frm_main->image_getpic->picture().image();
     QVERIFY(result.pixel(120, 90) != qRgb(1, 2, 3));
-    delete mark;
 }
 
 void TestShot::liveCameraShot()
@@ -95,7 +105,6 @@ void TestShot::liveCameraShot()
     QCOMPARE(result.convertToFormat(QImage::Format_RGB32), fixture::composite(live, border));
     fixture::press(Frm_main->bBtnstart);
     QVERIFY(!Frm_main->CameraOn);
-    capture::useDeviceMonitor();
 }
 
 void TestShot::resultShowsTheBorderOfThePress_data()
