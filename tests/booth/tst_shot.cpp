@@ -9,6 +9,20 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+
+namespace {
+
+// Presses the save button through the event loop, so that an exception goes to the error report,
+// with the dialog answering `answer` (nullopt: cancelled).
+void pressSave(std::optional<QString> answer)
+{
+    fw::SavePictureDialog::setNextAnswer(std::move(answer));
+    QMetaObject::invokeMethod(Frm_main->BtnSaveAs, &QAbstractButton::click, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 class TestShot : public QObject
 {
@@ -203,9 +217,7 @@ void TestShot::saving()
     fixture::shoot();
     QTemporaryDir dir;
     const QString chosen = name.startsWith(u'/') ? name : dir.filePath(name);
-    fw::SavePictureDialog::setNextAnswer(chosen);
-    QMetaObject::invokeMethod(Frm_main->BtnSaveAs, &QAbstractButton::click, Qt::QueuedConnection);
-    QCoreApplication::processEvents();
+    pressSave(chosen);
     if (error.isEmpty()) {
         QVERIFY(fixture::errors().isEmpty());
         QFile f(dir.filePath(written));
@@ -222,9 +234,16 @@ void TestShot::saving()
 
 void TestShot::saveCancelledDoesNothing()
 {
-    fw::SavePictureDialog::setNextAnswer(std::nullopt);
-    Frm_main->savepicExecute();
+    // A save before leaves its name in the dialog: a cancel must not write the new shot there.
+    QTemporaryDir dir;
+    const QString earlier = dir.filePath(QStringLiteral("earlier.bmp"));
+    fixture::shoot();
+    pressSave(earlier);
+    QVERIFY(QFile::remove(earlier));
+    fixture::shoot();
+    pressSave(std::nullopt);
     QVERIFY(fixture::errors().isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 FIXTURE_MAIN(TestShot)
