@@ -5,10 +5,10 @@
 #include "sheet/report/pictureobject.h"
 #include "sheet/report/previewwindow.h"
 #include "sheet/report/report.h"
-#include "tst_reportfixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -36,15 +36,58 @@ QImage shot(quint32 seed)
     return image;
 }
 
-// The sheet of the tests, with camera-like shots in place of their flat colours, so that the
-// exports compress pictures the way real photos compress.
+// White inside a dotted green outline, as an empty slot of the panel shows.
+QImage placeholder(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRgb green = qRgb(0, 0xFF, 0);
+    for (int x = 0; x < size.width(); x += 2) {
+        image.setPixel(x, 0, green);
+        image.setPixel(x, size.height() - 1, green);
+    }
+    for (int y = 0; y < size.height(); y += 2) {
+        image.setPixel(0, y, green);
+        image.setPixel(size.width() - 1, y, green);
+    }
+    return image;
+}
+
+// The stored template with the eleven picture objects where printing puts them: four slots hold
+// camera-like shots, so that the exports compress pictures the way real photos compress, and the
+// others their placeholders.
 void loadSheet(report::Report& report)
 {
-    sheetfixture::loadSheet(report);
+    const struct
+    {
+        const char* object;
+        long double left, top, width, height;
+        QSize slotSize;
+        bool shot;
+    } places[] = {
+        {"Picture1", 19, 20.2L, 135, 108, {150, 120}, true},
+        {"Picture2", 154, 20.2L, 135, 108, {150, 120}, false},
+        {"Picture3", 289, 20.2L, 135, 108, {150, 120}, false},
+        {"Picture4", 19, 122.2L, 135, 108, {150, 120}, false},
+        {"Picture5", 154, 122.2L, 135, 108, {150, 120}, true},
+        {"Picture6", 289, 122.2L, 135, 108, {150, 120}, false},
+        {"Picture7", 19, 224.2L, 135, 108, {150, 120}, false},
+        {"Picture8", 154, 224.2L, 135, 108, {150, 120}, true},
+        {"Picture9", 289, 224.2L, 135, 108, {150, 120}, false},
+        {"Picture10", 19, 326.2L, 202.5L, 151.2L, {225, 168}, true},
+        {"Picture11", 221.5L, 326.2L, 202.5L, 151.2L, {225, 168}, false},
+    };
+    QFile stored(QStringLiteral(":/sheet/sheetreport.json"));
+    if (!stored.open(QIODevice::ReadOnly))
+        qFatal("the stored sheet template is missing");
+    report.loadTemplate(stored.readAll());
     quint32 seed = 0;
-    for (const sheetfixture::Slot& slot : sheetfixture::sheetSlots()) {
-        if (slot.shotColour.isValid())
-            report.findObject<report::PictureObject>(QLatin1String(slot.object))->setPicture(shot(seed++));
+    for (const auto& slot : places) {
+        auto* picture = report.findObject<report::PictureObject>(QLatin1String(slot.object));
+        if (!picture)
+            qFatal("no picture object %s", slot.object);
+        picture->setGeometry(slot.left, slot.top, slot.width, slot.height);
+        picture->setPicture(slot.shot ? shot(seed++) : placeholder(slot.slotSize));
     }
 }
 

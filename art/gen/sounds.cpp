@@ -1,10 +1,10 @@
 #include "sounds.h"
 
 #include "rng.h"
+#include "wav.h"
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -123,36 +123,10 @@ Samples jingle()
 
 bool writeWav(const QString& path, const Samples& samples)
 {
-    QByteArray pcm;
-    pcm.resize(qsizetype(samples.size() * 2));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto v = qint16(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32767));
-        qToLittleEndian(v, pcm.data() + i * 2);
-    }
-    QByteArray wav;
-    auto u32 = [&wav](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        wav.append(b, 4);
-    };
-    auto u16 = [&wav](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        wav.append(b, 2);
-    };
-    wav.append("RIFF");
-    u32(quint32(36 + pcm.size()));
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    wav.append("data");
-    u32(quint32(pcm.size()));
-    wav.append(pcm);
+    std::vector<qint16> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = qint16(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32767));
+    const QByteArray wav = monoWav(pcm, kRate);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
 }

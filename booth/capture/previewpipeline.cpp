@@ -13,11 +13,15 @@ namespace {
 
 // What the camera is asked for, best first: a modest size keeps decoding and scaling cheap, raw
 // frames need no decoding, and a camera that offers neither modest size still gives what it has.
+// H.264 comes last: its decoder costs the most, and a camera that offers it nearly always offers
+// raw or MJPEG too; only a camera that has nothing else is decoded from H.264.
 constexpr const char* kCaptureFormats[] = {
     "video/x-raw,width=[1,640],height=[1,480]",
     "image/jpeg,width=[1,640],height=[1,480]",
     "video/x-raw",
     "image/jpeg",
+    "video/x-h264,width=[1,640],height=[1,480]",
+    "video/x-h264",
 };
 
 int maxRateFor(int rateMs)
@@ -89,20 +93,28 @@ bool PreviewPipeline::build()
     if (m_format < 0)
         return false;
     const auto format = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(kCaptureFormats[m_format]));
-    const bool jpeg = gst_structure_has_name(gst_caps_get_structure(format.get(), 0), "image/jpeg");
+    const GstStructure* structure = gst_caps_get_structure(format.get(), 0);
+    const bool jpeg = gst_structure_has_name(structure, "image/jpeg");
+    const bool h264 = gst_structure_has_name(structure, "video/x-h264");
 
     m_pipeline = fw::GstPtr<GstElement>::adopt(gst_pipeline_new("capture-preview"));
     const auto filter = makeElement("capsfilter");
     const auto rate = makeElement("videorate");
-    const auto decoder = jpeg ? makeElement("jpegdec") : fw::GstPtr<GstElement>();
+    const auto decoder = jpeg ? makeElement("jpegdec") : h264 ? makeElement("avdec_h264") : fw::GstPtr<GstElement>();
     const auto scaler = makeElement("videoscale");
     const auto converter = makeElement("videoconvert");
     const auto sink = makeElement("appsink");
-    if (!filter || !rate || (jpeg && !decoder) || !scaler || !converter || !sink)
+    if (!filter || !rate || ((jpeg || h264) && !decoder) || !scaler || !converter || !sink)
         return false;
-    std::vector<GstElement*> chain = {m_source.get(), filter.get(), rate.get()};
-    if (decoder)
-        chain.push_back(decoder.get());
+    // A JPEG frame stands alone, so frames are dropped before they are decoded; an H.264 frame
+    // needs the ones before it, so every frame is decoded and the dropping follows the decoder.
+    std::vector<GstElement*> chain = {m_source.get(), filter.get()};
+    if (h264)
+        chain.insert(chain.end(), {decoder.get(), rate.get()});
+    else if (jpeg)
+        chain.insert(chain.end(), {rate.get(), decoder.get()});
+    else
+        chain.push_back(rate.get());
     chain.insert(chain.end(), {scaler.get(), converter.get(), sink.get()});
     for (GstElement* element : chain)
         gst_bin_add(GST_BIN(m_pipeline.get()), element);

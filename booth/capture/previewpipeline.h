@@ -17,8 +17,10 @@ namespace capture {
 // The live preview of one camera: source → capture format → videorate (drop only, to the preview
 // rate) → jpegdec (for a camera that gives MJPEG) → videoscale → videoconvert → BGRx frames of the
 // surface's size → appsink. The capture format is the first the camera offers of: raw at most
-// 640 × 480, MJPEG at most 640 × 480, raw, MJPEG. Frames are dropped before they are decoded and
-// scaled before they are converted, so that the costly steps see as few pixels as possible.
+// 640 × 480, MJPEG at most 640 × 480, raw, MJPEG, H.264 at most 640 × 480, H.264. Frames are
+// dropped before they are decoded and scaled before they are converted, so that the costly steps
+// see as few pixels as possible; H.264 is decoded (avdec_h264) before the drop, as its frames
+// depend on each other.
 //
 // Frames reach the Qt thread by a queued call, newest first: the streaming thread keeps only the
 // latest frame and posts one call at a time, so a slow Qt thread skips frames instead of queueing

@@ -16,7 +16,6 @@
 #include "shell/framework/shapebutton.h"
 #include "shell/programfolder.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
@@ -111,9 +110,12 @@ inline QString cannotOpen(int n)
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
 
+#include "art/gen/wav.h"
 #include "booth/f_getpic.h"
 #include "shell/framework/imagecontrol.h"
 #include "shell/framework/timer.h"
+
+#include <vector>
 
 namespace fixture {
 
@@ -140,19 +142,10 @@ inline QImage composite(const QImage& preview, const QImage& border)
 inline QByteArray wav(int ms)
 {
     const int rate = 22050;
-    const int samples = rate * ms / 1000;
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples * 2);
-    for (int i = 0; i < samples; ++i)
-        out << qint16((i % 50) * 100 - 2500);
-    return data;
+    std::vector<qint16> samples(std::size_t(rate * ms / 1000));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = qint16(int(i % 50) * 100 - 2500);
+    return artgen::monoWav(samples, rate);
 }
 
 // Lays out the sound folder with the three cues (or removes it).

@@ -70,10 +70,13 @@ void TestBooth::controls()
     QVERIFY(control);
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(int(control->cursor().shape()), cursor);
+    // Picture buttons and images show their own hint; every other control shows Qt's tool tip.
+    QString shown = control->toolTip();
     if (auto* button = qobject_cast<fw::ShapeButton*>(control))
-        QCOMPARE(button->hint(), hint);
-    else if (qobject_cast<fw::GlyphButton*>(control))
-        QCOMPARE(control->toolTip(), hint);
+        shown = button->hint();
+    else if (auto* image = qobject_cast<fw::ImageControl*>(control))
+        shown = image->hint();
+    QCOMPARE(shown, hint);
 }
 
 void TestBooth::saveButtonHiddenBeforeTheFirstShot()

@@ -231,6 +231,9 @@ void TestCapture::camerasOfEveryKindGiveThePreview_data()
     QTest::newRow("a small picture") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=160,height=120"
                                      << 24;
     QTest::newRow("another pixel format") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,format=YUY2" << 24;
+    QTest::newRow("only H.264") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=320,height=240 ! "
+                                   "x264enc tune=zerolatency speed-preset=ultrafast"
+                                << 48;
 }
 
 void TestCapture::camerasOfEveryKindGiveThePreview()

@@ -8,12 +8,29 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Presses the save button through the event loop, so that an exception goes to the error report,
+// with the dialog answering `answer` (nullopt: cancelled).
+void pressSave(std::optional<QString> answer)
+{
+    fw::SavePictureDialog::setNextAnswer(std::move(answer));
+    QMetaObject::invokeMethod(Frm_main->BtnSaveAs, &QAbstractButton::click, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
 class TestShot : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cameraOffShotIsPortraitUnderBorder();
     void shotNeverContainsTheOverlay();
     void liveCameraShot();
@@ -43,6 +60,14 @@ void TestShot::init()
     Frm_Images->CurrentSlot = 0;
 }
 
+// What a test changed beyond init()'s reach goes back here, also when one of its checks failed.
+void TestShot::cleanup()
+{
+    if (Frm_main->CameraOn)
+        Frm_main->bBtnstartClick();
+    capture::useDeviceMonitor();
+}
+
 void TestShot::cameraOffShotIsPortraitUnderBorder()
 {
     QVERIFY(!Frm_main->CameraOn);
@@ -64,7 +89,7 @@ void TestShot::shotNeverContainsTheOverlay()
 {
     // Something the overlay window shows over the white of the border, but that is not part of
     // the border picture: a shot reads the booth's own pixels, so it must not appear.
-    auto* mark = new QWidget(frm_border);
+    const std::unique_ptr<QWidget> mark = std::make_unique<QWidget>(frm_border);
     mark->setAutoFillBackground(true);
     QPalette p = mark->palette();
     p.setColor(QPalette::Window, QColor(1, 2, 3));
@@ -75,7 +100,6 @@ void TestShot::shotNeverContainsTheOverlay()
     fixture::shoot();
     const QImage result = Frm_main->image_getpic->picture().image();
     QVERIFY(result.pixel(120, 90) != qRgb(1, 2, 3));
-    delete mark;
 }
 
 void TestShot::liveCameraShot()
@@ -95,7 +119,6 @@ void TestShot::liveCameraShot()
     QCOMPARE(result.convertToFormat(QImage::Format_RGB32), fixture::composite(live, border));
     fixture::press(Frm_main->bBtnstart);
     QVERIFY(!Frm_main->CameraOn);
-    capture::useDeviceMonitor();
 }
 
 void TestShot::resultShowsTheBorderOfThePress_data()
@@ -194,9 +217,7 @@ void TestShot::saving()
     fixture::shoot();
     QTemporaryDir dir;
     const QString chosen = name.startsWith(u'/') ? name : dir.filePath(name);
-    fw::SavePictureDialog::setNextAnswer(chosen);
-    QMetaObject::invokeMethod(Frm_main->BtnSaveAs, &QAbstractButton::click, Qt::QueuedConnection);
-    QCoreApplication::processEvents();
+    pressSave(chosen);
     if (error.isEmpty()) {
         QVERIFY(fixture::errors().isEmpty());
         QFile f(dir.filePath(written));
@@ -213,9 +234,16 @@ void TestShot::saving()
 
 void TestShot::saveCancelledDoesNothing()
 {
-    fw::SavePictureDialog::setNextAnswer(std::nullopt);
-    Frm_main->savepicExecute();
+    // A save before leaves its name in the dialog: a cancel must not write the new shot there.
+    QTemporaryDir dir;
+    const QString earlier = dir.filePath(QStringLiteral("earlier.bmp"));
+    fixture::shoot();
+    pressSave(earlier);
+    QVERIFY(QFile::remove(earlier));
+    fixture::shoot();
+    pressSave(std::nullopt);
     QVERIFY(fixture::errors().isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 FIXTURE_MAIN(TestShot)

@@ -1,4 +1,5 @@
 // The media player and the sound cues, heard through a recording audio sink.
+#include "art/gen/wav.h"
 #include "shell/cue.h"
 #include "shell/framework/error.h"
 #include "shell/framework/filereader.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <QtTest>
 
 #include <gst/app/gstappsink.h>
@@ -150,35 +150,12 @@ private:
 // A mono 16-bit PCM WAV file of a 440 Hz tone.
 void writeWav(const QString& path, int samples)
 {
-    QByteArray data(samples * 2, Qt::Uninitialized);
+    std::vector<qint16> tone(samples);
     for (int i = 0; i < samples; ++i)
-        qToLittleEndian<qint16>(static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * i / kSampleRate)),
-                                data.data() + 2 * i);
-    QByteArray wav;
-    const auto u32 = [&wav](quint32 v) {
-        v = qToLittleEndian(v);
-        wav.append(reinterpret_cast<const char*>(&v), 4);
-    };
-    const auto u16 = [&wav](quint16 v) {
-        v = qToLittleEndian(v);
-        wav.append(reinterpret_cast<const char*>(&v), 2);
-    };
-    wav.append("RIFF");
-    u32(36 + data.size());
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(kSampleRate);
-    u32(kSampleRate * 2);
-    u16(2);
-    u16(16);
-    wav.append("data");
-    u32(data.size());
-    wav.append(data);
+        tone[i] = static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * i / kSampleRate));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(wav);
+    file.write(artgen::monoWav(tone, kSampleRate));
 }
 
 void writeFile(const QString& path, const QByteArray& content)
