@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QUrl>
 
+#include <utility>
+
 TFrm_main* Frm_main = nullptr;
 CaptureSurface* CaptureWnd = nullptr;
 
@@ -140,14 +142,21 @@ TFrm_main::TFrm_main()
     SavePicDialog->setHideReadOnly(true);
 }
 
-TFrm_main::~TFrm_main() = default;
+TFrm_main::~TFrm_main()
+{
+    releaseCompositor();
+}
+
+void TFrm_main::releaseCompositor()
+{
+    delete std::exchange(Compositor, nullptr);
+}
 
 void TFrm_main::FormCreate()
 {
     Direction = 0;
     // The compositor has no framework owner: the booth holds it and destroys it when it closes.
-    m_compositor = std::make_unique<Tfrm_getpic>();
-    Compositor = m_compositor.get();
+    Compositor = new Tfrm_getpic();
     Compositor->FormCreate();
     CameraOn = false;
 }
@@ -168,8 +177,7 @@ void TFrm_main::closeEvent(QCloseEvent* event)
     if (event->isAccepted()) {
         // A shot still waiting for its tick ends with the window: the compositor goes now.
         Timer1->setEnabled(false);
-        Compositor = nullptr;
-        m_compositor.reset();
+        releaseCompositor();
     }
 }
 
