@@ -4,7 +4,6 @@
 #include "booth/f_border.h"
 #include "booth/f_getpic.h"
 #include "sheet/f_images.h"
-#include "sheet/f_select.h"
 #include "shell/cue.h"
 #include "shell/framework/controls.h"
 #include "shell/framework/glyphbutton.h"
@@ -293,17 +292,9 @@ void TFrm_main::savepicExecute()
 
 void TFrm_main::AddImagesExecute()
 {
-    TFrm_Images* sheet = Frm_Images;
-    sheet->SlotImages[sheet->CurrentSlot]->setPicture(image_getpic->picture());
-    if (sheet->CurrentSlot >= 10) {
-        sheet->show();
-        return;
-    }
-    sheet->CurrentSlot = sheet->CurrentSlot + 1;
-    const fw::ImageControl* next = sheet->SlotImages[sheet->CurrentSlot];
-    frm_select->setLeft(next->x() + sheet->x());
-    frm_select->setTop(next->y() + sheet->y());
-    LabNum->setText(QStringLiteral("第") + QString::number(sheet->CurrentSlot + 1) + QStringLiteral(" 张"));
+    if (!Frm_Images->FillCurrentSlot(image_getpic->picture()))
+        return; // the last slot: the panel is open and the counter stays
+    LabNum->setText(QStringLiteral("第") + QString::number(Frm_Images->CurrentSlot + 1) + QStringLiteral(" 张"));
 }
 
 void TFrm_main::BtnshowClick()

@@ -111,10 +111,8 @@ TFrm_Images::~TFrm_Images() = default;
 
 void TFrm_Images::FormCreate()
 {
-    for (int i = 0; i < kSlotCount; ++i) {
-        m_stations[i] = std::make_unique<Tstation>(kSlotTable[i]);
-        Stations[i] = m_stations[i].get();
-    }
+    for (int i = 0; i < kSlotCount; ++i)
+        Stations[i] = std::make_unique<Tstation>(kSlotTable[i]);
     for (int i = 0; i < kSlotCount; ++i) {
         // Owned by and placed on the panel through its instance variable, which is already set.
         auto* slot = new fw::ImageControl(Frm_Images);
@@ -160,6 +158,21 @@ void TFrm_Images::ImagesDragDrop(QObject*, QObject* source)
     CurrentSlot = slot->hint().toInt();
     frm_select->show();
     frm_select->setFocus();
+}
+
+bool TFrm_Images::FillCurrentSlot(const fw::Picture& picture)
+{
+    SlotImages[CurrentSlot]->setPicture(picture);
+    if (CurrentSlot >= kSlotCount - 1) {
+        show();
+        return false;
+    }
+    CurrentSlot = CurrentSlot + 1;
+    // The marker follows the cursor without being shown, hidden or resized.
+    const fw::ImageControl* next = SlotImages[CurrentSlot];
+    frm_select->setLeft(next->x() + x());
+    frm_select->setTop(next->y() + y());
+    return true;
 }
 
 void TFrm_Images::RzShapeButton1Click()
