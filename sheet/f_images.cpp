@@ -138,6 +138,9 @@ void TFrm_Images::FormCreate()
         slot->canvas()->textOut(10, 10, QString::number(i + 1));
         SlotImages[i] = slot;
     }
+    // The horizontal rule runs from under the last column of small slots across the logo: it paints
+    // above both, so the whole of it shows.
+    Panel2->raise();
     CurrentSlot = 0;
 }
 
