@@ -1,9 +1,9 @@
 #include "sheet/report/previewwindow.h"
 
-#include "sheet/report/errorbox.h"
 #include "sheet/report/pageview.h"
 #include "sheet/report/printing.h"
 #include "sheet/report/savefiledialog.h"
+#include "shell/framework/errorreport.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -143,7 +143,7 @@ void PreviewWindow::print()
     configurePrinter(printer, page(), m_settings, printJobName());
     QString error;
     if (printWithDialog(printer, page(), this, &error) == PrintOutcome::Failed)
-        ErrorBox::show(this, error);
+        fw::ErrorReport::showError(this, error);
 }
 
 void PreviewWindow::exportAs(ExportFormat format)
@@ -157,7 +157,7 @@ void PreviewWindow::exportAs(ExportFormat format)
     const bool written = exportPage(format, page(), path, &error);
     QApplication::restoreOverrideCursor();
     if (!written)
-        ErrorBox::show(this, error);
+        fw::ErrorReport::showError(this, error);
 }
 
 void PreviewWindow::setShownHook(std::function<void(PreviewWindow&)> hook)

@@ -1,7 +1,6 @@
 // The report template, its object model and the preview window.
 #include "tst_reportfixture.h"
 
-#include "sheet/report/errorbox.h"
 #include "sheet/report/imageexport.h"
 #include "sheet/report/memolayout.h"
 #include "sheet/report/memoobject.h"
@@ -11,6 +10,7 @@
 #include "sheet/report/printing.h"
 #include "sheet/report/savefiledialog.h"
 #include "shell/framework/error.h"
+#include "shell/framework/errorreport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +67,7 @@ void TestReport::init()
 void TestReport::cleanup()
 {
     report::PreviewWindow::setShownHook({});
-    report::ErrorBox::setRecorder({});
+    fw::ErrorReport::setRecorder({});
 }
 
 void TestReport::storedTemplate()
@@ -381,7 +381,7 @@ void TestReport::previewExport()
     QFETCH(QString, written);
     QFETCH(QByteArray, magic);
     QStringList errors;
-    report::ErrorBox::setRecorder([&](const QString& text) { errors << text; });
+    fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
     const QString target = m_dir.filePath(written);
     QFile::remove(target);
     report::SaveFileDialog::setNextFileName(m_dir.filePath(fileName));
@@ -405,7 +405,7 @@ void TestReport::previewExportError()
     QFETCH(QString, fileName);
     QFETCH(bool, reported);
     QStringList errors;
-    report::ErrorBox::setRecorder([&](const QString& text) { errors << text; });
+    fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
     const QString target = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
     report::SaveFileDialog::setNextFileName(target);
     bool stillOpen = false;
