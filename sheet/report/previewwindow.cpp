@@ -2,10 +2,11 @@
 
 #include "sheet/report/pageview.h"
 #include "sheet/report/printing.h"
-#include "sheet/report/savefiledialog.h"
 #include "shell/framework/errorreport.h"
+#include "shell/framework/savepicturedialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPrinter>
 #include <QScreen>
@@ -149,9 +150,15 @@ void PreviewWindow::print()
 void PreviewWindow::exportAs(ExportFormat format)
 {
     const ExportFormatInfo& info = exportFormatInfo(format);
-    const QString path = SaveFileDialog::getSaveFileName(this, info, m_documentName);
-    if (path.isEmpty())
+    fw::SavePictureDialog dialog;
+    dialog.setTitle(QStringLiteral("导出为 %1").arg(info.name));
+    dialog.setFilter(info.filter);
+    dialog.setDefaultExt(info.suffix);
+    dialog.setHideReadOnly(true);
+    dialog.setFileName(QDir::home().filePath(m_documentName + u'.' + info.suffix));
+    if (!dialog.execute(this))
         return;
+    const QString path = dialog.fileName();
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = exportPage(format, page(), path, &error);

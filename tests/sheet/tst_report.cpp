@@ -8,9 +8,9 @@
 #include "sheet/report/pictureobject.h"
 #include "sheet/report/previewwindow.h"
 #include "sheet/report/printing.h"
-#include "sheet/report/savefiledialog.h"
 #include "shell/framework/error.h"
 #include "shell/framework/errorreport.h"
+#include "shell/framework/savepicturedialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -384,7 +384,7 @@ void TestReport::previewExport()
     fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
     const QString target = m_dir.filePath(written);
     QFile::remove(target);
-    report::SaveFileDialog::setNextFileName(m_dir.filePath(fileName));
+    fw::SavePictureDialog::setNextFileName(m_dir.filePath(fileName));
     showAndInspect(m_report, [&](report::PreviewWindow& window) { window.findChild<QAction*>(action)->trigger(); });
     QCOMPARE(errors, QStringList());
     QFile file(target);
@@ -407,7 +407,7 @@ void TestReport::previewExportError()
     QStringList errors;
     fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
     const QString target = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
-    report::SaveFileDialog::setNextFileName(target);
+    fw::SavePictureDialog::setNextFileName(target);
     bool stillOpen = false;
     showAndInspect(m_report, [&](report::PreviewWindow& window) {
         window.findChild<QAction*>(QStringLiteral("exportPDF"))->trigger();
