@@ -2,6 +2,7 @@
 
 #include "sheet/report/pageview.h"
 #include "sheet/report/printing.h"
+#include "sheet/report/rtfexport.h"
 #include "shell/framework/errorreport.h"
 #include "shell/framework/savepicturedialog.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -23,6 +25,8 @@ std::function<void(PreviewWindow&)> PreviewWindow::s_shownHook;
 namespace {
 
 constexpr qreal kZoomStep = 1.25;
+// How long an export runs before its progress is shown.
+constexpr int kProgressDelayMs = 300;
 
 } // namespace
 
@@ -161,7 +165,20 @@ void PreviewWindow::exportAs(ExportFormat format)
     const QString path = dialog.fileName();
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = exportPage(format, page(), path, &error);
+    // Shown only when the export lasts: a quick one never flashes a window.
+    QProgressDialog progress(QStringLiteral("正在导出 %1 …").arg(info.name), QString(), 0, 0, this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setValue(0); // the delay counts from here
+    const auto advance = [&](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        emit exportProgressed(done, total);
+    };
+    const bool written = format == ExportFormat::Rtf ? exportRtf(page(), path, &error, advance)
+                                                     : exportPage(format, page(), path, &error);
+    progress.reset();
     QApplication::restoreOverrideCursor();
     if (!written)
         fw::ErrorReport::showError(this, error);
