@@ -8,6 +8,17 @@
 
 Tfrm_border* frm_border = nullptr;
 
+namespace {
+
+// clang-format off
+const fw::Control<Tfrm_border> kControls[] = {
+    // kind                  member                       name            position and size   picture
+    {fw::ControlKind::Image, &Tfrm_border::Image_border,  "Image_border", {0, 0, 240, 180},   "sample_border.png", "", "", nullptr, fw::Stretch},
+};
+// clang-format on
+
+} // namespace
+
 Tfrm_border::Tfrm_border()
 {
     setObjectName(QStringLiteral("frm_border"));
@@ -17,11 +28,7 @@ Tfrm_border::Tfrm_border()
     // background as a thin line along the right and bottom of the preview area.
     setFixedBounds(242 + 25, 206 + 25, 241, 181);
 
-    Image_border = new fw::ImageControl(this);
-    Image_border->setObjectName(QStringLiteral("Image_border"));
-    Image_border->setGeometry(0, 0, 240, 180);
-    Image_border->setStretch(true);
-    Image_border->setPicture(fw::artPicture(QStringLiteral("sample_border.png")));
+    fw::makeControls(this, kControls);
 
     setColorKey(true);
 }

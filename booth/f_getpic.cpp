@@ -3,6 +3,19 @@
 #include "shell/framework/controls.h"
 #include "shell/framework/imagecontrol.h"
 
+namespace {
+
+// The preview copy beneath, the border above it.
+// clang-format off
+const fw::Control<Tfrm_getpic> kControls[] = {
+    // kind                  member                       name            position and size   picture
+    {fw::ControlKind::Image, &Tfrm_getpic::Image_people,  "Image_people", {0, 0, 240, 180},   "", "", "", nullptr, fw::Stretch},
+    {fw::ControlKind::Image, &Tfrm_getpic::Image_border,  "Image_border", {0, 0, 240, 180},   "", "", "", nullptr, fw::Stretch | fw::Transparent | fw::HandCursor},
+};
+// clang-format on
+
+} // namespace
+
 Tfrm_getpic::Tfrm_getpic()
 {
     setObjectName(QStringLiteral("frm_getpic"));
@@ -10,17 +23,7 @@ Tfrm_getpic::Tfrm_getpic()
     setStayOnTop(true);
     setFixedBounds(578, 230, 240, 180);
 
-    Image_people = new fw::ImageControl(this);
-    Image_people->setObjectName(QStringLiteral("Image_people"));
-    Image_people->setGeometry(0, 0, 240, 180);
-    Image_people->setStretch(true);
-
-    Image_border = new fw::ImageControl(this);
-    Image_border->setObjectName(QStringLiteral("Image_border"));
-    Image_border->setGeometry(0, 0, 240, 180);
-    Image_border->setStretch(true);
-    Image_border->setTransparent(true);
-    Image_border->setCursor(Qt::PointingHandCursor);
+    fw::makeControls(this, kControls);
 }
 
 void Tfrm_getpic::FormCreate()

@@ -4,7 +4,6 @@
 #include "booth/f_border.h"
 #include "booth/f_getpic.h"
 #include "sheet/f_images.h"
-#include "sheet/f_select.h"
 #include "shell/cue.h"
 #include "shell/framework/controls.h"
 #include "shell/framework/glyphbutton.h"
@@ -24,47 +23,39 @@
 #include <QLabel>
 #include <QUrl>
 
+#include <utility>
+
 TFrm_main* Frm_main = nullptr;
 CaptureSurface* CaptureWnd = nullptr;
 
 namespace {
 
-struct ButtonSpec
-{
-    fw::ShapeButton* TFrm_main::*member;
-    const char* name;
-    QPoint position;
-    const char* picture;
-    const char* hint;
-    void (TFrm_main::*handler)();
-};
+using fw::ControlKind;
+using Row = fw::Control<TFrm_main>;
 
-const ButtonSpec kPictureButtons[] = {
-    {&TFrm_main::Btnleft, "Btnleft", {24, 224}, "btn_left.png", "向后", &TFrm_main::BtnleftClick},
-    {&TFrm_main::btn_setpic, "btn_setpic", {96, 216}, "btn_shot.png", "拍照", &TFrm_main::btn_setpicClick},
-    {&TFrm_main::Btnright, "Btnright", {192, 224}, "btn_right.png", "向前", &TFrm_main::BtnrightClick},
-    {&TFrm_main::bBtnstart, "bBtnstart", {104, 328}, "btn_camera.png", "打开摄像头", &TFrm_main::bBtnstartClick},
-    {&TFrm_main::BBtnclose, "BBtnclose", {488, 328}, "btn_power.png", "", &TFrm_main::BBtncloseClick},
+// Every control of the booth window, in stacking order. Picture buttons take their size from
+// their picture.
+// clang-format off
+const Row kControls[] = {
+    // kind                      member                   name             position and size     picture              caption    hint              handler                         options
+    {ControlKind::Image,         &TFrm_main::Image_back,   "Image_back",    {0, 0, 613, 446},     "frame.png",         "",        "",               nullptr,                        fw::Stretch},
+    {ControlKind::Image,         &TFrm_main::Image_people, "Image_people",  {25, 25, 240, 180},   "portrait.png",      "",        "",               &TFrm_main::Image_peopleClick,  fw::Stretch},
+    {ControlKind::Image,         &TFrm_main::image_getpic, "image_getpic",  {336, 24, 240, 180},  "frame.png",         "",        "",               &TFrm_main::Image_peopleClick,  fw::Stretch},
+    {ControlKind::PictureButton, &TFrm_main::Btnleft,      "Btnleft",       {24, 224, 0, 0},      "btn_left.png",      "",        "向后",           &TFrm_main::BtnleftClick},
+    {ControlKind::PictureButton, &TFrm_main::btn_setpic,   "btn_setpic",    {96, 216, 0, 0},      "btn_shot.png",      "",        "拍照",           &TFrm_main::btn_setpicClick},
+    {ControlKind::PictureButton, &TFrm_main::Btnright,     "Btnright",      {192, 224, 0, 0},     "btn_right.png",     "",        "向前",           &TFrm_main::BtnrightClick},
+    {ControlKind::PictureButton, &TFrm_main::bBtnstart,    "bBtnstart",     {104, 328, 0, 0},     "btn_camera.png",    "",        "打开摄像头",     &TFrm_main::bBtnstartClick},
+    {ControlKind::PictureButton, &TFrm_main::BBtnclose,    "BBtnclose",     {488, 328, 0, 0},     "btn_power.png",     "",        "",               &TFrm_main::BBtncloseClick},
+    {ControlKind::GlyphButton,   &TFrm_main::RzBitBtn1,    "RzBitBtn1",     {336, 208, 30, 25},   "glyph_help.png",    "Execute", "帮助",           &TFrm_main::RzBitBtn1Click},
+    {ControlKind::GlyphButton,   &TFrm_main::Btnshow,      "Btnshow",       {368, 208, 30, 25},   "glyph_picture.png", "",        "打开照片组面板", &TFrm_main::BtnshowClick},
+    {ControlKind::GlyphButton,   &TFrm_main::BtnSaveAs,    "BtnSaveAs",     {400, 208, 30, 25},   "glyph_save.png",    "",        "另存照片",       &TFrm_main::savepicExecute,     fw::Hidden},
+    {ControlKind::Label,         &TFrm_main::LabNum,       "LabNum",        {528, 216, 49, 13},   "",                  "第 1 张"},
+    {ControlKind::LinkLabel,     &TFrm_main::RzURLLabel1,  "RzURLLabel1",   {16, 416, 114, 13},   "",                  "framebooth.example"},
+    {ControlKind::MediaPlayer,   &TFrm_main::MP,           "MP"},
+    {ControlKind::Timer,         &TFrm_main::Timer1,       "Timer1",        {},                   "",                  "",        "",               &TFrm_main::Timer1Timer},
+    {ControlKind::SaveDialog,    &TFrm_main::SavePicDialog, "SavePicDialog"},
 };
-
-struct GlyphSpec
-{
-    fw::GlyphButton* TFrm_main::*member;
-    const char* name;
-    QPoint position;
-    const char* glyph;
-    const char* hint;
-    const char* caption;
-    void (TFrm_main::*handler)();
-};
-
-const GlyphSpec kGlyphButtons[] = {
-    {&TFrm_main::RzBitBtn1, "RzBitBtn1", {336, 208}, "glyph_help.png", "帮助", "Execute", &TFrm_main::RzBitBtn1Click},
-    {&TFrm_main::Btnshow, "Btnshow", {368, 208}, "glyph_picture.png", "打开照片组面板", "", &TFrm_main::BtnshowClick},
-    {&TFrm_main::BtnSaveAs, "BtnSaveAs", {400, 208}, "glyph_save.png", "另存照片", "", &TFrm_main::savepicExecute},
-};
-
-const QRect kPreviewArea(25, 25, 240, 180);
+// clang-format on
 
 } // namespace
 
@@ -74,84 +65,36 @@ TFrm_main::TFrm_main()
     fw::setBackground(this, Qt::white);
     setFixedBounds(242, 206, 613, 446);
 
-    const fw::Picture frame = fw::artPicture(QStringLiteral("frame.png"));
-    Image_back = new fw::ImageControl(this);
-    Image_back->setObjectName(QStringLiteral("Image_back"));
+    fw::makeControls(this, kControls);
+    // Names for screen readers where no hint names the control.
     Image_back->setAccessibleName(QStringLiteral("背景"));
-    Image_back->setGeometry(0, 0, 613, 446);
-    Image_back->setStretch(true);
-    Image_back->setPicture(frame);
-
-    Image_people = new fw::ImageControl(this);
-    Image_people->setObjectName(QStringLiteral("Image_people"));
     Image_people->setAccessibleName(QStringLiteral("预览"));
-    Image_people->setGeometry(kPreviewArea);
-    Image_people->setStretch(true);
-    Image_people->setPicture(fw::artPicture(QStringLiteral("portrait.png")));
-    connect(Image_people, &fw::ImageControl::clicked, this, &TFrm_main::Image_peopleClick);
-
-    image_getpic = new fw::ImageControl(this);
-    image_getpic->setObjectName(QStringLiteral("image_getpic"));
     image_getpic->setAccessibleName(QStringLiteral("拍好的照片"));
-    image_getpic->setGeometry(336, 24, 240, 180);
-    image_getpic->setStretch(true);
-    image_getpic->setPicture(frame);
-    connect(image_getpic, &fw::ImageControl::clicked, this, &TFrm_main::Image_peopleClick);
-
-    for (const ButtonSpec& row : kPictureButtons) {
-        auto* button = new fw::ShapeButton(this);
-        button->setObjectName(QString::fromLatin1(row.name));
-        button->setPicture(fw::artPicture(QString::fromLatin1(row.picture)));
-        button->move(row.position);
-        button->setHint(QString::fromUtf8(row.hint));
-        connect(button, &fw::ShapeButton::clicked, this, row.handler);
-        this->*row.member = button;
-    }
-    BBtnclose->setAccessibleName(QStringLiteral("关闭")); // the power button has no hint to name it
-
-    for (const GlyphSpec& row : kGlyphButtons) {
-        auto* button = new fw::GlyphButton(this);
-        button->setObjectName(QString::fromLatin1(row.name));
-        button->setGeometry(QRect(row.position, QSize(30, 25)));
-        button->setGlyph(fw::artPicture(QString::fromLatin1(row.glyph)));
-        button->setHint(QString::fromUtf8(row.hint));
-        button->setText(QString::fromUtf8(row.caption)); // never drawn; the hint names the button
-        connect(button, &fw::GlyphButton::clicked, this, row.handler);
-        this->*row.member = button;
-    }
-    BtnSaveAs->setVisible(false);
+    BBtnclose->setAccessibleName(QStringLiteral("关闭"));
     // Only the glyph buttons take the focus, in this order.
     setTabOrder(BtnSaveAs, Btnshow);
     setTabOrder(Btnshow, RzBitBtn1);
-
-    LabNum = fw::makeLabel(this, QStringLiteral("LabNum"), QRect(528, 216, 49, 13), QStringLiteral("第 1 张"));
-
-    RzURLLabel1 = new fw::LinkLabel(this);
-    RzURLLabel1->setObjectName(QStringLiteral("RzURLLabel1"));
-    RzURLLabel1->setText(QStringLiteral("framebooth.example"));
-    RzURLLabel1->setGeometry(16, 416, 114, 13);
-
-    MP = new fw::MediaPlayer(this);
-    MP->setObjectName(QStringLiteral("MP"));
-    Timer1 = new fw::Timer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10);
-    connect(Timer1, &fw::Timer::timeout, this, &TFrm_main::Timer1Timer);
-    SavePicDialog = new fw::SavePictureDialog(this);
-    SavePicDialog->setObjectName(QStringLiteral("SavePicDialog"));
     SavePicDialog->setDefaultExt(QStringLiteral("bmp"));
     SavePicDialog->setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
     SavePicDialog->setHideReadOnly(true);
 }
 
-TFrm_main::~TFrm_main() = default;
+TFrm_main::~TFrm_main()
+{
+    releaseCompositor();
+}
+
+void TFrm_main::releaseCompositor()
+{
+    delete std::exchange(Compositor, nullptr);
+}
 
 void TFrm_main::FormCreate()
 {
     Direction = 0;
     // The compositor has no framework owner: the booth holds it and destroys it when it closes.
-    m_compositor = std::make_unique<Tfrm_getpic>();
-    Compositor = m_compositor.get();
+    Compositor = new Tfrm_getpic();
     Compositor->FormCreate();
     CameraOn = false;
 }
@@ -172,8 +115,7 @@ void TFrm_main::closeEvent(QCloseEvent* event)
     if (event->isAccepted()) {
         // A shot still waiting for its tick ends with the window: the compositor goes now.
         Timer1->setEnabled(false);
-        Compositor = nullptr;
-        m_compositor.reset();
+        releaseCompositor();
     }
 }
 
@@ -289,17 +231,9 @@ void TFrm_main::savepicExecute()
 
 void TFrm_main::AddImagesExecute()
 {
-    TFrm_Images* sheet = Frm_Images;
-    sheet->SlotImages[sheet->CurrentSlot]->setPicture(image_getpic->picture());
-    if (sheet->CurrentSlot >= 10) {
-        sheet->show();
-        return;
-    }
-    sheet->CurrentSlot = sheet->CurrentSlot + 1;
-    const fw::ImageControl* next = sheet->SlotImages[sheet->CurrentSlot];
-    frm_select->setLeft(next->x() + sheet->x());
-    frm_select->setTop(next->y() + sheet->y());
-    LabNum->setText(QStringLiteral("第") + QString::number(sheet->CurrentSlot + 1) + QStringLiteral(" 张"));
+    if (!Frm_Images->FillCurrentSlot(image_getpic->picture()))
+        return; // the last slot: the panel is open and the counter stays
+    LabNum->setText(QStringLiteral("第") + QString::number(Frm_Images->CurrentSlot + 1) + QStringLiteral(" 张"));
 }
 
 void TFrm_main::BtnshowClick()

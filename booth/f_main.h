@@ -67,6 +67,8 @@ public:
     fw::SavePictureDialog* SavePicDialog;
 
     // State.
+    // Owned by the booth: created by FormCreate without a framework owner, destroyed when the
+    // booth closes (or, if it never closes, with it).
     Tfrm_getpic* Compositor = nullptr;
     QString SoundPath;
     bool CameraOn = false;
@@ -77,7 +79,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::unique_ptr<Tfrm_getpic> m_compositor;
+    void releaseCompositor();
+
     std::unique_ptr<fw::ScreenAwake> m_screenAwake; // held while the preview runs
 };
 

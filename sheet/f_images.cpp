@@ -23,32 +23,30 @@ constexpr Tstation kSlotTable[TFrm_Images::kSlotCount] = {
     {310, 252, 150, 120}, {10, 372, 225, 168},  {235, 372, 225, 168},
 };
 
-struct LabelSpec
-{
-    QLabel* TFrm_Images::*member;
-    const char* name;
-    QRect geometry;
-    const char* caption;
-};
+using fw::ControlKind;
+using Row = fw::Control<TFrm_Images>;
 
-const LabelSpec kLabels[] = {
-    {&TFrm_Images::Label5, "Label5", {624, 120, 97, 13}, "打印保存"},
-    {&TFrm_Images::Label6, "Label6", {624, 240, 97, 13}, "返回继续"},
-    {&TFrm_Images::Label1, "Label1", {520, 448, 89, 13}, "Version:        1.0"},
-    {&TFrm_Images::Label4, "Label4", {520, 472, 129, 13}, "Author:         Framebooth"},
-    {&TFrm_Images::Label2, "Label2", {520, 496, 49, 13}, "Email:"},
-    {&TFrm_Images::Label3, "Label3", {520, 520, 42, 13}, "Website:"},
+// The fixed controls of the panel, in stacking order; the slot images are created later by
+// FormCreate and lie above them.
+// clang-format off
+const Row kControls[] = {
+    // kind                      member                         name              position and size     picture            caption                        hint             handler                               options
+    {ControlKind::Image,         &TFrm_Images::Image_back,      "Image_back",     {0, 0, 754, 576},     "frame.png",       "",                            "",              nullptr,                              fw::Stretch | fw::ArrowCursor},
+    {ControlKind::PictureButton, &TFrm_Images::btn_setpic,      "btn_setpic",     {504, 72, 105, 121},  "btn_printer.png", "",                            "打印保存",      &TFrm_Images::btn_setpicClick,          fw::FixedSize},
+    {ControlKind::PictureButton, &TFrm_Images::RzShapeButton1,  "RzShapeButton1", {504, 200, 105, 113}, "btn_green.png",   "",                            "返回拍面版照",  &TFrm_Images::RzShapeButton1Click,      fw::FixedSize | fw::HintHidden},
+    {ControlKind::Label,         &TFrm_Images::Label5,          "Label5",         {624, 120, 97, 13},   "",                "打印保存"},
+    {ControlKind::Label,         &TFrm_Images::Label6,          "Label6",         {624, 240, 97, 13},   "",                "返回继续"},
+    {ControlKind::Label,         &TFrm_Images::Label1,          "Label1",         {520, 448, 89, 13},   "",                "Version:        1.0"},
+    {ControlKind::Label,         &TFrm_Images::Label4,          "Label4",         {520, 472, 129, 13},  "",                "Author:         Framebooth"},
+    {ControlKind::Label,         &TFrm_Images::Label2,          "Label2",         {520, 496, 49, 13},   "",                "Email:"},
+    {ControlKind::Label,         &TFrm_Images::Label3,          "Label3",         {520, 520, 42, 13},   "",                "Website:"},
+    {ControlKind::Rule,          &TFrm_Images::Panel1,          "Panel1",         {488, 48, 1, 473}},
+    {ControlKind::Rule,          &TFrm_Images::Panel2,          "Panel2",         {456, 360, 241, 1}},
+    {ControlKind::Image,         &TFrm_Images::Image1,          "Image1",         {512, 360, 153, 89},  "logo.png",        "",                            "",              nullptr,                              fw::Stretch},
+    {ControlKind::LinkLabel,     &TFrm_Images::RzURLLabel2,     "RzURLLabel2",    {584, 496, 119, 13},  "",                "hi@framebooth.example"},
+    {ControlKind::LinkLabel,     &TFrm_Images::RzURLLabel1,     "RzURLLabel1",    {584, 520, 114, 13},  "",                "framebooth.example"},
 };
-
-fw::LinkLabel* makeLink(QWidget* parent, const QString& name, QRect geometry, const QString& caption)
-{
-    auto* link = new fw::LinkLabel(parent);
-    link->setObjectName(name);
-    link->setText(caption);
-    link->setGeometry(geometry);
-    link->setBackgroundColor(QColor(0xFF, 0xFB, 0xF0));
-    return link;
-}
+// clang-format on
 
 } // namespace
 
@@ -59,49 +57,12 @@ TFrm_Images::TFrm_Images()
     setStayOnTop(true);
     setFixedBounds(160, 96, 754, 576);
 
-    Image_back = new fw::ImageControl(this);
-    Image_back->setObjectName(QStringLiteral("Image_back"));
+    fw::makeControls(this, kControls);
+    for (fw::LinkLabel* link : {RzURLLabel2, RzURLLabel1})
+        link->setBackgroundColor(QColor(0xFF, 0xFB, 0xF0));
+    // Names for screen readers where no hint names the control.
     Image_back->setAccessibleName(QStringLiteral("背景"));
-    Image_back->setGeometry(0, 0, 754, 576);
-    Image_back->setStretch(true);
-    Image_back->setCursor(Qt::ArrowCursor);
-    Image_back->setPicture(fw::artPicture(QStringLiteral("frame.png")));
-
-    btn_setpic = new fw::ShapeButton(this);
-    btn_setpic->setObjectName(QStringLiteral("btn_setpic"));
-    btn_setpic->setFixedControlSize(105, 121);
-    btn_setpic->setPicture(fw::artPicture(QStringLiteral("btn_printer.png")));
-    btn_setpic->move(504, 72);
-    btn_setpic->setHint(QStringLiteral("打印保存"));
-    connect(btn_setpic, &fw::ShapeButton::clicked, this, &TFrm_Images::btn_setpicClick);
-
-    RzShapeButton1 = new fw::ShapeButton(this);
-    RzShapeButton1->setObjectName(QStringLiteral("RzShapeButton1"));
-    RzShapeButton1->setFixedControlSize(105, 113);
-    RzShapeButton1->setPicture(fw::artPicture(QStringLiteral("btn_green.png")));
-    RzShapeButton1->move(504, 200);
-    RzShapeButton1->setHint(QStringLiteral("返回拍面版照"));
-    RzShapeButton1->setShowHint(false);
-    connect(RzShapeButton1, &fw::ShapeButton::clicked, this, &TFrm_Images::RzShapeButton1Click);
-
-    for (const LabelSpec& row : kLabels)
-        this->*row.member =
-            fw::makeLabel(this, QString::fromLatin1(row.name), row.geometry, QString::fromUtf8(row.caption));
-
-    Panel1 = fw::makeRule(this, QStringLiteral("Panel1"), QRect(488, 48, 1, 473));
-    Panel2 = fw::makeRule(this, QStringLiteral("Panel2"), QRect(456, 360, 241, 1));
-
-    Image1 = new fw::ImageControl(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAccessibleName(QStringLiteral("标志"));
-    Image1->setGeometry(512, 360, 153, 89);
-    Image1->setStretch(true);
-    Image1->setPicture(fw::artPicture(QStringLiteral("logo.png")));
-
-    RzURLLabel2 = makeLink(this, QStringLiteral("RzURLLabel2"), QRect(584, 496, 119, 13),
-                           QStringLiteral("hi@framebooth.example"));
-    RzURLLabel1 =
-        makeLink(this, QStringLiteral("RzURLLabel1"), QRect(584, 520, 114, 13), QStringLiteral("framebooth.example"));
 
     Q_INIT_RESOURCE(sheetreport);
     QFile templ(QStringLiteral(":/sheet/sheetreport.json"));
@@ -113,17 +74,14 @@ TFrm_Images::~TFrm_Images() = default;
 
 void TFrm_Images::FormCreate()
 {
-    for (int i = 0; i < kSlotCount; ++i) {
-        m_stations[i] = std::make_unique<Tstation>(kSlotTable[i]);
-        Stations[i] = m_stations[i].get();
-    }
+    for (int i = 0; i < kSlotCount; ++i)
+        Stations[i] = std::make_unique<Tstation>(kSlotTable[i]);
     for (int i = 0; i < kSlotCount; ++i) {
         // Owned by and placed on the panel through its instance variable, which is already set.
-        auto* slot = new fw::ImageControl(Frm_Images);
-        slot->setObjectName(QStringLiteral("SlotImage%1").arg(i));
-        slot->setStretch(true);
+        fw::ImageControl* slot = fw::makeImage(
+            Frm_Images, QStringLiteral("SlotImage%1").arg(i),
+            QRect(Stations[i]->Left, Stations[i]->Top, Stations[i]->Width, Stations[i]->Height), {}, fw::Stretch);
         slot->setVisible(true);
-        slot->setGeometry(Stations[i]->Left, Stations[i]->Top, Stations[i]->Width, Stations[i]->Height);
         {
             auto canvas = slot->canvas();
             canvas->setPenStyle(fw::Canvas::PenStyle::Dot);
@@ -143,6 +101,9 @@ void TFrm_Images::FormCreate()
         slot->canvas()->textOut(10, 10, QString::number(i + 1));
         SlotImages[i] = slot;
     }
+    // The horizontal rule runs from under the last column of small slots across the logo: it paints
+    // above both, so the whole of it shows.
+    Panel2->raise();
     CurrentSlot = 0;
 }
 
@@ -163,6 +124,21 @@ void TFrm_Images::ImagesDragDrop(QObject*, QObject* source)
     CurrentSlot = slot->hint().toInt();
     frm_select->show();
     frm_select->setFocus();
+}
+
+bool TFrm_Images::FillCurrentSlot(const fw::Picture& picture)
+{
+    SlotImages[CurrentSlot]->setPicture(picture);
+    if (CurrentSlot >= kSlotCount - 1) {
+        show();
+        return false;
+    }
+    CurrentSlot = CurrentSlot + 1;
+    // The marker follows the cursor without being shown, hidden or resized.
+    const fw::ImageControl* next = SlotImages[CurrentSlot];
+    frm_select->setLeft(next->x() + x());
+    frm_select->setTop(next->y() + y());
+    return true;
 }
 
 void TFrm_Images::RzShapeButton1Click()

@@ -8,6 +8,7 @@
 
 namespace fw {
 class ImageControl;
+class Picture;
 class LinkLabel;
 class ShapeButton;
 } // namespace fw
@@ -39,9 +40,15 @@ public:
     void RzShapeButton1Click();
     void btn_setpicClick();
 
+    // Puts a shot into the current slot and moves the cursor and its marker on to the next slot.
+    // Returns false when the slot filled was the last one: the cursor then stays there, the marker
+    // stays where it was, and the panel is shown.
+    bool FillCurrentSlot(const fw::Picture& picture);
+
     static constexpr int kSlotCount = 11;
     qint32 CurrentSlot = 0;
-    std::array<Tstation*, kSlotCount> Stations{};
+    // Slot records, created by FormCreate and kept until the panel goes.
+    std::array<std::unique_ptr<Tstation>, kSlotCount> Stations;
     std::array<fw::ImageControl*, kSlotCount> SlotImages{};
 
     fw::ImageControl* Image_back;
@@ -60,9 +67,6 @@ public:
     fw::LinkLabel* RzURLLabel1;
 
     report::Report frxReport1;
-
-private:
-    std::array<std::unique_ptr<Tstation>, kSlotCount> m_stations;
 };
 
 extern TFrm_Images* Frm_Images;

@@ -5,6 +5,19 @@
 
 Tfrm_select* frm_select = nullptr;
 
+namespace {
+
+// Fills the client area (and follows its size); the frame's bottom-left colour is left undrawn and
+// shows the background.
+// clang-format off
+const fw::Control<Tfrm_select> kControls[] = {
+    // kind                  member                 name      position and size   picture
+    {fw::ControlKind::Image, &Tfrm_select::Image1,  "Image1", {0, 0, 150, 120},   "frame.png", "", "", nullptr, fw::Stretch | fw::Transparent},
+};
+// clang-format on
+
+} // namespace
+
 Tfrm_select::Tfrm_select()
 {
     setObjectName(QStringLiteral("frm_select"));
@@ -12,13 +25,7 @@ Tfrm_select::Tfrm_select()
     setStayOnTop(true);
     setBounds(0, 0, 150, 120);
 
-    // Fills the client area; the frame's bottom-left colour is left undrawn and shows the background.
-    Image1 = new fw::ImageControl(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(rect());
-    Image1->setStretch(true);
-    Image1->setTransparent(true);
-    Image1->setPicture(fw::artPicture(QStringLiteral("frame.png")));
+    fw::makeControls(this, kControls);
 
     setColorKey(true);
 }

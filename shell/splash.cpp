@@ -8,19 +8,17 @@
 
 namespace {
 
-struct SplashImage
-{
-    const char* name;
-    QRect geometry;
-    const char* picture;
-    bool stretch;
+// A framed photograph and four sample photographs beside it.
+// clang-format off
+const fw::Control<TF_splash> kControls[] = {
+    // kind                  member              name      position and size     picture
+    {fw::ControlKind::Image, &TF_splash::Image1, "Image1", {0, 0, 241, 185},     "splash_photo.png"},
+    {fw::ControlKind::Image, &TF_splash::Image2, "Image2", {240, 0, 121, 90},    "splash_1.png", "", "", nullptr, fw::Stretch},
+    {fw::ControlKind::Image, &TF_splash::Image3, "Image3", {240, 90, 121, 90},   "splash_2.png", "", "", nullptr, fw::Stretch},
+    {fw::ControlKind::Image, &TF_splash::Image4, "Image4", {360, 0, 121, 90},    "splash_3.png", "", "", nullptr, fw::Stretch},
+    {fw::ControlKind::Image, &TF_splash::Image5, "Image5", {360, 90, 121, 90},   "splash_4.png", "", "", nullptr, fw::Stretch},
 };
-
-const SplashImage kImages[] = {
-    {"Image1", {0, 0, 241, 185}, "splash_photo.png", false}, {"Image2", {240, 0, 121, 90}, "splash_1.png", true},
-    {"Image3", {240, 90, 121, 90}, "splash_2.png", true},    {"Image4", {360, 0, 121, 90}, "splash_3.png", true},
-    {"Image5", {360, 90, 121, 90}, "splash_4.png", true},
-};
+// clang-format on
 
 } // namespace
 
@@ -34,13 +32,5 @@ TF_splash::TF_splash()
     setBounds(desktop.x() + (desktop.width() - size.width()) / 2, desktop.y() + (desktop.height() - size.height()) / 2,
               size.width(), size.height());
 
-    fw::ImageControl** targets[] = {&Image1, &Image2, &Image3, &Image4, &Image5};
-    for (size_t i = 0; i < std::size(kImages); ++i) {
-        auto* image = new fw::ImageControl(this);
-        image->setObjectName(QString::fromLatin1(kImages[i].name));
-        image->setGeometry(kImages[i].geometry);
-        image->setStretch(kImages[i].stretch);
-        image->setPicture(fw::artPicture(QString::fromLatin1(kImages[i].picture)));
-        *targets[i] = image;
-    }
+    fw::makeControls(this, kControls);
 }

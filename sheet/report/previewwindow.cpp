@@ -1,13 +1,16 @@
 #include "sheet/report/previewwindow.h"
 
-#include "sheet/report/errorbox.h"
 #include "sheet/report/pageview.h"
 #include "sheet/report/printing.h"
-#include "sheet/report/savefiledialog.h"
+#include "sheet/report/rtfexport.h"
+#include "shell/framework/errorreport.h"
+#include "shell/framework/savepicturedialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -22,6 +25,8 @@ std::function<void(PreviewWindow&)> PreviewWindow::s_shownHook;
 namespace {
 
 constexpr qreal kZoomStep = 1.25;
+// How long an export runs before its progress is shown.
+constexpr int kProgressDelayMs = 300;
 
 } // namespace
 
@@ -143,21 +148,40 @@ void PreviewWindow::print()
     configurePrinter(printer, page(), m_settings, printJobName());
     QString error;
     if (printWithDialog(printer, page(), this, &error) == PrintOutcome::Failed)
-        ErrorBox::show(this, error);
+        fw::ErrorReport::showError(this, error);
 }
 
 void PreviewWindow::exportAs(ExportFormat format)
 {
     const ExportFormatInfo& info = exportFormatInfo(format);
-    const QString path = SaveFileDialog::getSaveFileName(this, info, m_documentName);
-    if (path.isEmpty())
+    fw::SavePictureDialog dialog;
+    dialog.setTitle(QStringLiteral("导出为 %1").arg(info.name));
+    dialog.setFilter(info.filter);
+    dialog.setDefaultExt(info.suffix);
+    dialog.setHideReadOnly(true);
+    dialog.setFileName(QDir::home().filePath(m_documentName + u'.' + info.suffix));
+    if (!dialog.execute(this))
         return;
+    const QString path = dialog.fileName();
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = exportPage(format, page(), path, &error);
+    // Shown only when the export lasts: a quick one never flashes a window.
+    QProgressDialog progress(QStringLiteral("正在导出 %1 …").arg(info.name), QString(), 0, 0, this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setValue(0); // the delay counts from here
+    const auto advance = [&](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        emit exportProgressed(done, total);
+    };
+    const bool written = format == ExportFormat::Rtf ? exportRtf(page(), path, &error, advance)
+                                                     : exportPage(format, page(), path, &error);
+    progress.reset();
     QApplication::restoreOverrideCursor();
     if (!written)
-        ErrorBox::show(this, error);
+        fw::ErrorReport::showError(this, error);
 }
 
 void PreviewWindow::setShownHook(std::function<void(PreviewWindow&)> hook)

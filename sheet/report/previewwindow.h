@@ -39,11 +39,16 @@ public:
     // Asks for a printer in the print dialog and prints on it.
     void print();
     // Asks for a file in the save dialog and writes the page to it; errors go to the error box.
+    // An export that lasts shows its progress.
     void exportAs(ExportFormat format);
 
     // Test seam: called once every time a preview window has been shown, from its event loop, so a
     // test can look at the open window and close it.
     static void setShownHook(std::function<void(PreviewWindow&)> hook);
+
+signals:
+    // An export has written `done` of its `total` steps (the RTF export: one per picture).
+    void exportProgressed(int done, int total);
 
 protected:
     void showEvent(QShowEvent* event) override;

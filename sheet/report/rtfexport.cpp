@@ -206,13 +206,19 @@ QByteArray RtfPage::colorTable() const
 
 } // namespace
 
-QByteArray rtfDocument(const Page& page)
+QByteArray rtfDocument(const Page& page, const ExportProgress& progress)
 {
+    int pictures = 0;
+    for (const auto& object : page.objects())
+        pictures += dynamic_cast<const PictureObject*>(object.get()) != nullptr;
+    int done = 0;
     RtfPage content(page);
     for (const auto& object : page.objects()) {
-        if (const auto* picture = dynamic_cast<const PictureObject*>(object.get()))
+        if (const auto* picture = dynamic_cast<const PictureObject*>(object.get())) {
             content.addPicture(*picture);
-        else if (const auto* memo = dynamic_cast<const MemoObject*>(object.get()))
+            if (progress)
+                progress(++done, pictures);
+        } else if (const auto* memo = dynamic_cast<const MemoObject*>(object.get()))
             content.addMemo(*memo);
     }
 
@@ -235,9 +241,9 @@ QByteArray rtfDocument(const Page& page)
     return rtf;
 }
 
-bool exportRtf(const Page& page, const QString& path, QString* errorText)
+bool exportRtf(const Page& page, const QString& path, QString* errorText, const ExportProgress& progress)
 {
-    return saveFile(path, rtfDocument(page), errorText);
+    return saveFile(path, rtfDocument(page, progress), errorText);
 }
 
 } // namespace report

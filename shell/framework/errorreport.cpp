@@ -38,13 +38,19 @@ void ErrorReport::record(QMessageBox::Icon icon, const QString& caption, const Q
 
 void ErrorReport::showException(const QString& text)
 {
+    showError(nullptr, text);
+}
+
+void ErrorReport::showError(QWidget* parent, const QString& text)
+{
     const QString caption = Application::title();
     const QString message = withFullStop(text);
     if (isRecording()) {
         record(QMessageBox::Critical, caption, message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok,
+                    parent ? parent : QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -8,14 +8,19 @@
 #include <exception>
 #include <functional>
 
+class QWidget;
+
 namespace fw {
 
-// The default error report: a message box with the error icon, the exception's text and the
-// application title as caption.
+// The error report of the whole system: a message box with the error icon, the text and the
+// application title as caption. The report engine's printing and export errors use it too.
 class ErrorReport
 {
 public:
+    // The default handler's box for an exception that left an event handler, over the active window.
     static void showException(const QString& text);
+    // The same box over `parent` (the active window when none is given).
+    static void showError(QWidget* parent, const QString& text);
 
     // Runs an event handler and shows an exception that leaves it. Controls call their handlers
     // through this, so that an exception never unwinds through Qt's own frames: Qt is built

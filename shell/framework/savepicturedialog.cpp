@@ -26,8 +26,15 @@ void SavePictureDialog::setNextAnswer(std::optional<QString> fileName)
     nextAnswer() = std::move(fileName);
 }
 
+void SavePictureDialog::setNextFileName(const QString& fileName)
+{
+    setNextAnswer(fileName.isEmpty() ? std::nullopt : std::optional<QString>(fileName));
+}
+
 QString SavePictureDialog::qtFilter(const QString& filter)
 {
+    if (!filter.contains(u'|'))
+        return filter;
     const QStringList parts = filter.split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -56,23 +63,42 @@ QString SavePictureDialog::startFolder()
     return QDir::homePath();
 }
 
-bool SavePictureDialog::execute()
+std::unique_ptr<QFileDialog> SavePictureDialog::createDialog(QWidget* parent) const
+{
+    // The folder goes to the constructor: the dialog then never lists the current folder when that
+    // is not where it opens. A proposed name with a folder opens there.
+    const QFileInfo proposed(m_fileName);
+    const bool hasFolder = !m_fileName.isEmpty() && proposed.isAbsolute();
+    auto dialog = std::make_unique<QFileDialog>(parent, m_title, hasFolder ? proposed.absolutePath() : startFolder());
+    // Qt's own dialog on every desktop, so that the side bar of places can be taken away.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(qtFilter(m_filter));
+    dialog->setDefaultSuffix(m_defaultExt);
+    // The dialog has no read-only box to hide: a file is never opened read-only from it.
+    dialog->setOption(QFileDialog::ReadOnly, false);
+    // Choosing an existing file asks before replacing it.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog->setSidebarUrls({});
+    if (auto* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+        sidebar->hide();
+    if (!m_fileName.isEmpty())
+        dialog->selectFile(proposed.fileName());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+bool SavePictureDialog::execute(QWidget* parent)
 {
     std::optional<QString> answer;
     if (nextAnswer()) {
         answer = *nextAnswer();
         nextAnswer().reset();
     } else {
-        // The folder goes to the constructor: the dialog then never lists the current folder.
-        QFileDialog dialog(QApplication::activeWindow(), QString(), startFolder());
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(qtFilter(m_filter));
-        dialog.setDefaultSuffix(m_defaultExt);
-        dialog.setOption(QFileDialog::ReadOnly, false);
-        dialog.setWindowModality(Qt::ApplicationModal);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            answer = dialog.selectedFiles().constFirst();
+        const std::unique_ptr<QFileDialog> dialog = createDialog(parent ? parent : QApplication::activeWindow());
+        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            answer = dialog->selectedFiles().constFirst();
     }
     if (!answer || answer->isEmpty())
         return false;

@@ -3,39 +3,59 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QFileDialog;
+class QWidget;
 
 namespace fw {
 
-// The save-picture dialog: default extension, a filter written as "Description|pattern" pairs, and
-// the option to hide the read-only box. execute() answers confirmed or cancelled.
+// The save dialog of the system, for the saved shot and for every export of the sheet: a title
+// (empty: the dialog's default), a filter written as "Description|pattern" pairs, a default
+// extension, an initial file name and the option to hide the read-only box. execute() answers
+// confirmed or cancelled; choosing an existing file asks before replacing it. It is Qt's own file
+// dialog, without the side bar of places.
 class SavePictureDialog : public QObject
 {
     Q_OBJECT
 public:
     explicit SavePictureDialog(QObject* parent = nullptr);
 
+    void setTitle(const QString& title) { m_title = title; }
+    const QString& title() const { return m_title; }
     void setDefaultExt(const QString& ext) { m_defaultExt = ext; }
     const QString& defaultExt() const { return m_defaultExt; }
     void setFilter(const QString& filter) { m_filter = filter; }
     const QString& filter() const { return m_filter; }
     void setHideReadOnly(bool on) { m_hideReadOnly = on; }
-
-    bool execute();
+    // Before execute(): the name the dialog proposes; a name with a folder also opens that folder.
+    // After a confirmed execute(): the chosen file.
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
     const QString& fileName() const { return m_fileName; }
 
-    // "Bitmaps (*.bmp)|*.bmp" → "Bitmaps (*.bmp)", as the file dialog shows filters.
+    // Runs the dialog modally over `parent` (the active window when none is given).
+    bool execute(QWidget* parent = nullptr);
+
+    // "Bitmaps (*.bmp)|*.bmp" → "Bitmaps (*.bmp)", as the file dialog shows filters; a filter
+    // without "|" is taken as one the file dialog already understands.
     static QString qtFilter(const QString& filter);
 
     // The folder the dialog opens in: the current folder when a file can be created there,
     // otherwise the user's pictures folder (the home folder when there is none).
     static QString startFolder();
 
+    // The file dialog as execute() shows it, not yet shown.
+    std::unique_ptr<QFileDialog> createDialog(QWidget* parent) const;
+
     // Test seam: the next execute() answers with this file name (nullopt: cancelled) without
     // showing a dialog.
     static void setNextAnswer(std::optional<QString> fileName);
+    // The same, with an empty name for cancelled.
+    static void setNextFileName(const QString& fileName);
 
 private:
+    QString m_title;
     QString m_defaultExt;
     QString m_filter;
     QString m_fileName;

@@ -1,7 +1,6 @@
 // The report template, its object model and the preview window.
 #include "tst_reportfixture.h"
 
-#include "sheet/report/errorbox.h"
 #include "sheet/report/imageexport.h"
 #include "sheet/report/memolayout.h"
 #include "sheet/report/memoobject.h"
@@ -9,8 +8,9 @@
 #include "sheet/report/pictureobject.h"
 #include "sheet/report/previewwindow.h"
 #include "sheet/report/printing.h"
-#include "sheet/report/savefiledialog.h"
 #include "shell/framework/error.h"
+#include "shell/framework/errorreport.h"
+#include "shell/framework/savepicturedialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,7 +68,7 @@ void TestReport::init()
 void TestReport::cleanup()
 {
     report::PreviewWindow::setShownHook({});
-    report::ErrorBox::setRecorder({});
+    fw::ErrorReport::setRecorder({});
 }
 
 void TestReport::storedTemplate()
@@ -357,21 +358,22 @@ void TestReport::previewExport_data()
     QTest::addColumn<QString>("fileName"); // as answered in the save dialog
     QTest::addColumn<QString>("written");  // the file that must appear
     QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<int>("steps"); // progress reported on the way: one per picture of the page
     QTest::newRow("PDF") << "exportPDF"
                          << "sheet.pdf"
-                         << "sheet.pdf" << QByteArray("%PDF-1.4");
+                         << "sheet.pdf" << QByteArray("%PDF-1.4") << 0;
     QTest::newRow("JPEG without suffix") << "exportJPEG"
                                          << "sheet"
-                                         << "sheet.jpg" << QByteArray("\xFF\xD8\xFF");
+                                         << "sheet.jpg" << QByteArray("\xFF\xD8\xFF") << 0;
     QTest::newRow("RTF") << "exportRTF"
                          << "sheet.rtf"
-                         << "sheet.rtf" << QByteArray("{\\rtf1");
+                         << "sheet.rtf" << QByteArray("{\\rtf1") << 11;
     QTest::newRow("HTML without suffix") << "exportHTML"
                                          << "page"
-                                         << "page.html" << QByteArray("<!DOCTYPE html>");
+                                         << "page.html" << QByteArray("<!DOCTYPE html>") << 0;
     QTest::newRow("BMP") << "exportBMP"
                          << "sheet.bmp"
-                         << "sheet.bmp" << QByteArray("BM");
+                         << "sheet.bmp" << QByteArray("BM") << 0;
 }
 
 void TestReport::previewExport()
@@ -380,13 +382,22 @@ void TestReport::previewExport()
     QFETCH(QString, fileName);
     QFETCH(QString, written);
     QFETCH(QByteArray, magic);
+    QFETCH(int, steps);
     QStringList errors;
-    report::ErrorBox::setRecorder([&](const QString& text) { errors << text; });
+    fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
     const QString target = m_dir.filePath(written);
     QFile::remove(target);
-    report::SaveFileDialog::setNextFileName(m_dir.filePath(fileName));
-    showAndInspect(m_report, [&](report::PreviewWindow& window) { window.findChild<QAction*>(action)->trigger(); });
+    fw::SavePictureDialog::setNextFileName(m_dir.filePath(fileName));
+    QList<QList<QVariant>> progress;
+    showAndInspect(m_report, [&](report::PreviewWindow& window) {
+        QSignalSpy spy(&window, &report::PreviewWindow::exportProgressed);
+        window.findChild<QAction*>(action)->trigger();
+        progress = spy;
+    });
     QCOMPARE(errors, QStringList());
+    QCOMPARE(progress.size(), steps);
+    for (int i = 0; i < progress.size(); ++i)
+        QCOMPARE(progress[i], (QList<QVariant>{i + 1, steps}));
     QFile file(target);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(target));
     QVERIFY(file.read(magic.size()) == magic);
@@ -405,9 +416,9 @@ void TestReport::previewExportError()
     QFETCH(QString, fileName);
     QFETCH(bool, reported);
     QStringList errors;
-    report::ErrorBox::setRecorder([&](const QString& text) { errors << text; });
+    fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { errors << text; });
     const QString target = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
-    report::SaveFileDialog::setNextFileName(target);
+    fw::SavePictureDialog::setNextFileName(target);
     bool stillOpen = false;
     showAndInspect(m_report, [&](report::PreviewWindow& window) {
         window.findChild<QAction*>(QStringLiteral("exportPDF"))->trigger();

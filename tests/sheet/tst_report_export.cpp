@@ -140,6 +140,7 @@ private slots:
     void rtfPage();
     void rtfPictures_data();
     void rtfPictures();
+    void rtfProgress();
     void htmlPage();
     void htmlPictures_data();
     void htmlPictures();
@@ -419,6 +420,26 @@ void TestReportExport::rtfPage()
     const QRegularExpressionMatch m = memo.match(QString::fromLatin1(m_rtfText));
     QVERIFY2(m.hasMatch(), "Memo1's text box");
     QVERIFY(m.captured(1).toInt() > 0);
+}
+
+void TestReportExport::rtfProgress()
+{
+    // One step per picture object (the memo between Picture10 and Picture11 is none), and the file is
+    // byte for byte the one written without anyone watching.
+    QList<std::pair<int, int>> steps;
+    QString error;
+    QVERIFY2(report::exportRtf(m_report.page(), path("watched.rtf"), &error,
+                               [&](int done, int total) {
+                                   steps.append({done, total});
+                               }),
+             qPrintable(error));
+    QList<std::pair<int, int>> expected;
+    for (int i = 1; i <= 11; ++i)
+        expected.append({i, 11});
+    QCOMPARE(steps, expected);
+    QFile watched(path("watched.rtf"));
+    QVERIFY(watched.open(QIODevice::ReadOnly));
+    QVERIFY(watched.readAll() == m_rtfText);
 }
 
 void TestReportExport::rtfPictures_data()

@@ -9,6 +9,7 @@
 #include "shell/framework/linklabel.h"
 
 #include <QDrag>
+#include <QFrame>
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
@@ -66,6 +67,8 @@ private slots:
     void init();
     void panelControls_data();
     void panelControls();
+    void rulesShowWhole_data();
+    void rulesShowWhole();
     void placeholders();
     void flows_data();
     void flows();
@@ -138,6 +141,30 @@ void TestSheet::panelControls()
     // The slots were created after the fixed controls, so they lie above the background.
     QVERIFY(Frm_Images->children().indexOf(Frm_Images->SlotImages[0]) >
             Frm_Images->children().indexOf(Frm_Images->Image_back));
+}
+
+void TestSheet::rulesShowWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("vertical, beside the slots") << "Panel1" << QRect(488, 48, 1, 473);
+    QTest::newRow("horizontal, across slot 9's edge and the logo") << "Panel2" << QRect(456, 360, 241, 1);
+}
+
+void TestSheet::rulesShowWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    auto* rule = Frm_Images->findChild<QFrame*>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY(rule);
+    const QRgb colour = rule->palette().color(QPalette::Window).rgb();
+    // What the panel paints along the rule: the rule's colour everywhere, nothing above it.
+    const QImage drawn = Frm_Images->clientPixels(geometry);
+    QCOMPARE(drawn.size(), geometry.size());
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            QVERIFY2(drawn.pixel(x, y) == colour,
+                     qPrintable(QStringLiteral("covered at (%1, %2)").arg(geometry.x() + x).arg(geometry.y() + y)));
 }
 
 void TestSheet::placeholders()

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -22,6 +24,8 @@ private slots:
     void cleanup();
     void startFolder_data();
     void startFolder();
+    void dialogLook_data();
+    void dialogLook();
 
 private:
     // Opens the real dialog and answers the folder it shows, then cancels it.
@@ -108,6 +112,67 @@ void TestSaveDialog::startFolder()
     // Looking leaves nothing behind in the folder.
     if (current == QLatin1String("writable"))
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestSaveDialog::dialogLook_data()
+{
+    // As the saved shot and an export of the sheet set the dialog up.
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("proposed"); // relative to the temporary folder; empty: none
+    QTest::addColumn<QStringList>("shownFilters");
+    QTest::newRow("saved shot") << ""
+                                << "Bitmaps (*.bmp)|*.bmp"
+                                << "bmp"
+                                << "" << QStringList{"Bitmaps (*.bmp)"};
+    QTest::newRow("export with a proposed name") << "导出为 PDF"
+                                                 << "PDF 文件 (*.pdf)"
+                                                 << "pdf"
+                                                 << "sheet.pdf" << QStringList{"PDF 文件 (*.pdf)"};
+    QTest::newRow("two filters") << ""
+                                 << "Bitmaps|*.bmp|All|*.*"
+                                 << "bmp"
+                                 << "" << QStringList{"Bitmaps (*.bmp)", "All (*.*)"};
+}
+
+void TestSaveDialog::dialogLook()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, ext);
+    QFETCH(QString, proposed);
+    QFETCH(QStringList, shownFilters);
+    QVERIFY(QDir::setCurrent(m_root->path()));
+
+    fw::SavePictureDialog setup;
+    setup.setTitle(title);
+    setup.setFilter(filter);
+    setup.setDefaultExt(ext);
+    setup.setHideReadOnly(true);
+    if (!proposed.isEmpty())
+        setup.setFileName(m_root->filePath(proposed));
+    const std::unique_ptr<QFileDialog> dialog = setup.createDialog(nullptr);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+
+    // Without a title of its own the dialog keeps Qt's.
+    if (!title.isEmpty())
+        QCOMPARE(dialog->windowTitle(), title);
+    QCOMPARE(dialog->nameFilters(), shownFilters);
+    QCOMPARE(dialog->defaultSuffix(), ext);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(m_root->path()).canonicalPath());
+    if (!proposed.isEmpty())
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), proposed);
+    // Qt's own dialog, with no places bar; replacing a file is asked for.
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->sidebarUrls(), QList<QUrl>());
+    auto* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar"));
+    QVERIFY(sidebar);
+    QVERIFY(!sidebar->isVisible());
+    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    dialog->reject();
 }
 
 QString TestSaveDialog::folderShownByDialog()
