@@ -61,6 +61,7 @@ public:
         m_name = std::move(name);
     }
     const char* name() const { return m_name.constData(); }
+    bool isSet() const { return !m_name.isEmpty(); }
     void remove()
     {
         if (!m_name.isEmpty())
@@ -238,30 +239,26 @@ void writeFileReplacing(const QString& path, const QByteArray& data)
     // An existing file keeps its permissions; a new one gets the usual ones under the umask.
     const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
     TempName temp;
-    Fd fd(openUnnamed(dir.get(), mode));
-    const bool unnamed = fd.get() >= 0;
-    if (!unnamed) {
-        if (!unnamedUnsupported(errno))
-            throw Error(cannotCreateFileText(path, errno));
-        fd.reset(openNamed(dir.get(), mode, temp));
-        if (fd.get() < 0)
-            throw Error(cannotCreateFileText(path, errno));
-    }
-    if (exists)
-        ::fchmod(fd.get(), mode);
-
-    if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0)
-        throw Error(QString::fromLatin1(kStreamWriteError));
-    if (unnamed && !linkUnnamed(fd.get(), dir.get(), temp)) {
-        // Without /proc the unnamed file cannot be linked in: write it again under a name.
-        fd.reset(openNamed(dir.get(), mode, temp));
-        if (fd.get() < 0)
-            throw Error(cannotCreateFileText(path, errno));
+    Fd fd;
+    // Opens the new content's file (unnamed, or else under a temporary name) and writes it.
+    const auto writeContent = [&](bool tryUnnamed) {
+        fd.reset(tryUnnamed ? openUnnamed(dir.get(), mode) : -1);
+        if (fd.get() < 0) {
+            if (tryUnnamed && !unnamedUnsupported(errno))
+                throw Error(cannotCreateFileText(path, errno));
+            fd.reset(openNamed(dir.get(), mode, temp));
+            if (fd.get() < 0)
+                throw Error(cannotCreateFileText(path, errno));
+        }
         if (exists)
             ::fchmod(fd.get(), mode);
         if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0)
             throw Error(QString::fromLatin1(kStreamWriteError));
-    }
+    };
+    writeContent(true);
+    // Without /proc an unnamed file cannot be linked in: it is written again under a name.
+    if (!temp.isSet() && !linkUnnamed(fd.get(), dir.get(), temp))
+        writeContent(false);
     if (!fd.close())
         throw Error(QString::fromLatin1(kStreamWriteError));
     if (::renameat(dir.get(), temp.name(), dir.get(), fileName.constData()) != 0)
