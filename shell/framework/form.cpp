@@ -223,23 +223,28 @@ bool takesKeyboard(const QWidget* widget)
 class WindowWatcher : public QObject
 {
 public:
-    static WindowWatcher* install()
+    static void install()
     {
         static WindowWatcher* watcher = nullptr;
         if (!watcher && qApp) {
             watcher = new WindowWatcher(qApp);
             qApp->installEventFilter(watcher);
         }
-        return watcher;
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(object);
-        if (!widget || !widget->isWindow())
+        if (!widget)
             return false;
         const QEvent::Type type = event->type();
+        if (type == QEvent::Destroy) {
+            m_openers.erase(widget);
+            return false;
+        }
+        if (!widget->isWindow())
+            return false;
         if ((type == QEvent::Show || type == QEvent::Hide) && widget->windowModality() != Qt::NonModal) {
             // The modal window list changes around the show and hide events: look again once
             // they have been handled.
@@ -259,9 +264,6 @@ protected:
             break;
         case QEvent::WindowActivate:
             m_expected = widget;
-            break;
-        case QEvent::Destroy:
-            m_openers.erase(widget);
             break;
         default:
             break;
@@ -365,7 +367,6 @@ private:
             focus->setFocus(Qt::ActiveWindowFocusReason);
     }
 
-public:
     // Activates `window` and gives it the X input focus now, whether or not a window manager runs.
     static void giveKeyboard(QWidget* window)
     {
@@ -379,7 +380,6 @@ public:
         Form::flushWindowSystem();
     }
 
-private:
     std::map<QWidget*, Opener> m_openers;
     QPointer<QWidget> m_expected;
     quint64 m_generation = 0;
