@@ -50,13 +50,6 @@ bool hasInputFocus(const QWidget* widget)
     return widget->isVisible() && inputFocus() == windowId(widget);
 }
 
-// Keys by their xdotool names, one after the other.
-void keys(const QStringList& names)
-{
-    for (const QString& name : names)
-        xtest::key(name);
-}
-
 // Text typed through the X server into whichever window has the focus.
 void typeText(const QString& text)
 {
@@ -65,12 +58,15 @@ void typeText(const QString& text)
                       {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text});
 }
 
-// A file name typed over the name box of a file dialog, and Enter.
-void typeFileName(const QString& name)
+// Closes the dialog that has the keyboard by a key; a name given is typed over its file name box
+// first.
+void closeDialog(const QString& typedName, const QString& key)
 {
-    xtest::key(QStringLiteral("ctrl+a"));
-    typeText(name);
-    xtest::key(QStringLiteral("Return"));
+    if (!typedName.isEmpty()) {
+        xtest::key(QStringLiteral("ctrl+a"));
+        typeText(typedName);
+    }
+    xtest::key(key);
 }
 
 // A real click on the middle of a control, through the X server.
@@ -80,13 +76,21 @@ void clickOn(const QWidget* control)
     xtest::click(centre.x(), centre.y());
 }
 
-// The X input focus to `window`, as a person at the desktop gives it (a click under a window
-// manager, the server's own request without one), and the program sees it.
+// The X input focus to `window`, as a person at the desktop gives it: through the window manager
+// (as its taskbar asks), once it has handled what the program asked of it before, or without one
+// by the server's own request; then the program sees it.
 bool focusWindow(QWidget* window)
 {
-    xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_PARENT, windowId(window), XCB_CURRENT_TIME);
-    xcb_flush(connection());
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, kSlowMs);
+    if (!wm::property32(wm::root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
+        if (!wm::windowManagerSettled())
+            return false;
+        wm::askWindowManager(windowId(window), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+    } else {
+        xcb_set_input_focus(connection(), XCB_INPUT_FOCUS_PARENT, windowId(window), XCB_CURRENT_TIME);
+        xcb_flush(connection());
+    }
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window && hasInputFocus(window); },
+                           kSlowMs);
 }
 
 fw::GlyphButton* boothButton(const QString& name)
@@ -255,33 +259,36 @@ void FocusTest::boothDialogs_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("saveDialog"); // the shot's save dialog, else the error box
-    QTest::addColumn<QStringList>("closeKeys");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("closeKey");
     QTest::addColumn<QString>("nextKey");
-    QTest::addColumn<bool>("saved");
 
-    const QStringList typeName = {QStringLiteral("f"), QStringLiteral("o"), QStringLiteral("c"),
-                                  QStringLiteral("u"), QStringLiteral("s"), QStringLiteral("Return")};
-    QTest::newRow("save dialog cancelled by Escape, Space")
-        << "BtnSaveAs" << true << QStringList{QStringLiteral("Escape")} << "space" << false;
-    QTest::newRow("save dialog confirmed by Enter, Space")
-        << "BtnSaveAs" << true << QStringList{QStringLiteral("<name>")} << "space" << true;
-    QTest::newRow("save dialog cancelled by Escape, Enter")
-        << "BtnSaveAs" << true << QStringList{QStringLiteral("Escape")} << "Return" << false;
-    QTest::newRow("error box closed by Enter, Space")
-        << "Btnshow" << false << QStringList{QStringLiteral("Return")} << "space" << false;
-    QTest::newRow("error box closed by Escape, Enter")
-        << "RzBitBtn1" << false << QStringList{QStringLiteral("Escape")} << "Return" << false;
+    QTest::newRow("save dialog cancelled by Escape, Space") << "BtnSaveAs" << true << ""
+                                                            << "Escape"
+                                                            << "space";
+    QTest::newRow("save dialog confirmed by Enter, Space") << "BtnSaveAs" << true << "focus-shot"
+                                                           << "Return"
+                                                           << "space";
+    QTest::newRow("save dialog cancelled by Escape, Enter") << "BtnSaveAs" << true << ""
+                                                            << "Escape"
+                                                            << "Return";
+    QTest::newRow("error box closed by Enter, Space") << "Btnshow" << false << ""
+                                                      << "Return"
+                                                      << "space";
+    QTest::newRow("error box closed by Escape, Enter") << "RzBitBtn1" << false << ""
+                                                       << "Escape"
+                                                       << "Return";
 }
 
 void FocusTest::boothDialogs()
 {
     QFETCH(QString, button);
     QFETCH(bool, saveDialog);
-    QFETCH(QStringList, closeKeys);
+    QFETCH(QString, typedName);
+    QFETCH(QString, closeKey);
     QFETCH(QString, nextKey);
-    QFETCH(bool, saved);
 
-    QVERIFY(focusBooth(button));
+    QVERIFY2(focusBooth(button), qPrintable(name(QApplication::activeWindow())));
     fw::GlyphButton* focused = boothButton(button);
     QSignalSpy pressed(focused, &QAbstractButton::pressed);
     std::vector<Script::Step> steps;
@@ -300,12 +307,9 @@ void FocusTest::boothDialogs()
                          }});
         steps.push_back({QStringLiteral("the error box"), [] { return modalUp<QMessageBox>(); }, {}});
     }
-    steps.back().act = [closeKeys, &pressed] {
+    steps.back().act = [typedName, closeKey, &pressed] {
         pressed.clear();
-        if (closeKeys == QStringList{QStringLiteral("<name>")})
-            typeFileName(QStringLiteral("focus-shot"));
-        else
-            keys(closeKeys);
+        closeDialog(typedName, closeKey);
     };
     steps.push_back(
         {QStringLiteral("the keyboard back at ") + button,
@@ -324,7 +328,7 @@ void FocusTest::boothDialogs()
     Script script;
     const QString failure = script.run(std::move(steps));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(QFileInfo::exists(fixture::folder() + QStringLiteral("/focus-shot.bmp")), saved);
+    QCOMPARE(QFileInfo::exists(fixture::folder() + QStringLiteral("/focus-shot.bmp")), !typedName.isEmpty());
 }
 
 // The panel goes away by its back button or a close request, from the panel itself or after a slot
@@ -367,7 +371,7 @@ void FocusTest::panel()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!Frm_Images->isVisible(), kSlowMs);
     QTRY_VERIFY_WITH_TIMEOUT(hasInputFocus(Frm_main), kSlowMs);
-    QCOMPARE(QApplication::focusWidget(), boothButton(QStringLiteral("Btnshow")));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), boothButton(QStringLiteral("Btnshow")), kSlowMs);
 
     xtest::key(QStringLiteral("space"));
     QTRY_VERIFY_WITH_TIMEOUT(Frm_Images->isVisible() && hasInputFocus(Frm_Images), kSlowMs);
@@ -378,20 +382,20 @@ void FocusTest::panel()
 void FocusTest::previewDialogs_data()
 {
     QTest::addColumn<QString>("dialog"); // "export", "print" or none
-    QTest::addColumn<QStringList>("closeKeys");
-    QTest::addColumn<bool>("exported");
+    QTest::addColumn<bool>("typeName");  // the name of the exported file typed before the key
+    QTest::addColumn<QString>("closeKey");
 
-    QTest::newRow("preview alone") << QString() << QStringList() << false;
-    QTest::newRow("export dialog cancelled by Escape") << "export" << QStringList{QStringLiteral("Escape")} << false;
-    QTest::newRow("export dialog confirmed by Enter") << "export" << QStringList{QStringLiteral("<name>")} << true;
-    QTest::newRow("print dialog cancelled by Escape") << "print" << QStringList{QStringLiteral("Escape")} << false;
+    QTest::newRow("preview alone") << QString() << false << QString();
+    QTest::newRow("export dialog cancelled by Escape") << "export" << false << "Escape";
+    QTest::newRow("export dialog confirmed by Enter") << "export" << true << "Return";
+    QTest::newRow("print dialog cancelled by Escape") << "print" << false << "Escape";
 }
 
 void FocusTest::previewDialogs()
 {
     QFETCH(QString, dialog);
-    QFETCH(QStringList, closeKeys);
-    QFETCH(bool, exported);
+    QFETCH(bool, typeName);
+    QFETCH(QString, closeKey);
 
     const QString pdf = fixture::folder() + QStringLiteral("/focus-sheet.pdf");
     QFile::remove(pdf);
@@ -408,18 +412,13 @@ void FocusTest::previewDialogs()
                 preview(), [preview] { preview()->exportAs(report::ExportFormat::Pdf); }, Qt::QueuedConnection);
         };
         steps.push_back({QStringLiteral("the export dialog"), [] { return modalUp<QFileDialog>(); },
-                         [pdf, closeKeys] {
-                             if (closeKeys == QStringList{QStringLiteral("<name>")})
-                                 typeFileName(pdf);
-                             else
-                                 keys(closeKeys);
-                         }});
+                         [pdf, typeName, closeKey] { closeDialog(typeName ? pdf : QString(), closeKey); }});
     } else if (dialog == QLatin1String("print")) {
         steps.back().act = [preview] {
             QMetaObject::invokeMethod(preview(), &report::PreviewWindow::print, Qt::QueuedConnection);
         };
         steps.push_back({QStringLiteral("the print dialog"), [] { return modalUp<QPrintDialog>(); },
-                         [closeKeys] { keys(closeKeys); }});
+                         [closeKey] { closeDialog(QString(), closeKey); }});
     }
     // The preview has the keyboard: Escape closes it.
     steps.push_back({QStringLiteral("the keyboard back at the preview"),
@@ -430,7 +429,7 @@ void FocusTest::previewDialogs()
     Script script;
     const QString failure = script.run(std::move(steps));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(QFileInfo::exists(pdf), exported);
+    QCOMPARE(QFileInfo::exists(pdf), typeName);
     QFile::remove(pdf);
 }
 
