@@ -217,19 +217,30 @@ bool takesKeyboard(const QWidget* widget)
 //   when that window was shown (or, if that one is gone too, to the one before it, and finally to
 //   the main form), on the control that had the focus there. Without a window manager nobody else
 //   does that: the X server hands the focus to the root window, and no key reaches the program
-//   until someone gives it back. Qt's own activation request carries the time of the last event
-//   it saw, which is older than the server's last focus change when the focus fell back on its own,
-//   and the server then ignores it; the request made here carries the current time.
+//   until someone gives it back. The toolkit's own activation request carries the time of the
+//   last event it saw, and the server ignores a request older than its last focus change (which
+//   the fall-back to the root can be), so without a window manager the focus is also asked for
+//   with the current time.
 class WindowWatcher : public QObject
 {
 public:
-    static void install()
+    static WindowWatcher* install()
     {
         static WindowWatcher* watcher = nullptr;
         if (!watcher && qApp) {
             watcher = new WindowWatcher(qApp);
             qApp->installEventFilter(watcher);
         }
+        return watcher;
+    }
+
+    // The program asks for `window` to become active. A window asked for earlier can still become
+    // active after it: the toolkit holds the activation of a window until the window is mapped,
+    // and under a window manager that comes late. Then the window asked for last gets it back.
+    void requested(QWidget* window)
+    {
+        m_requests[window] = ++m_requestCount;
+        m_latest = window;
     }
 
 protected:
@@ -241,6 +252,7 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Destroy) {
             m_openers.erase(widget);
+            m_requests.erase(widget);
             return false;
         }
         if (!widget->isWindow())
@@ -263,7 +275,7 @@ protected:
                 hidden(widget);
             break;
         case QEvent::WindowActivate:
-            m_expected = widget;
+            activated(widget);
             break;
         default:
             break;
@@ -289,6 +301,24 @@ private:
         return QApplication::activeWindow();
     }
 
+    void activated(QWidget* window)
+    {
+        const auto it = m_requests.find(window);
+        const quint64 asked = it != m_requests.end() ? it->second : 0;
+        if (it != m_requests.end())
+            m_requests.erase(it);
+        const auto latest = m_latest ? m_requests.find(m_latest.data()) : m_requests.end();
+        if (asked != 0 && latest != m_requests.end() && latest->second > asked && m_latest->isVisible()) {
+            // A late answer to an older request: the window asked for since keeps the keyboard.
+            giveKeyboard(m_latest);
+            return;
+        }
+        // The window asked for last, or one the user or the window manager chose.
+        m_requests.clear();
+        m_latest = window;
+        m_expected = window;
+    }
+
     void shown(QWidget* window)
     {
         QWidget* opener = keyboardWindow();
@@ -301,6 +331,7 @@ private:
         // The window shown last takes the keyboard: a return asked for earlier is void.
         m_expected = window;
         ++m_generation;
+        requested(window);
     }
 
     void hidden(QWidget* window)
@@ -368,9 +399,10 @@ private:
     }
 
     // Activates `window` and gives it the X input focus now, whether or not a window manager runs.
-    static void giveKeyboard(QWidget* window)
+    void giveKeyboard(QWidget* window)
     {
-        window->activateWindow();
+        requested(window);
+        window->QWidget::activateWindow();
         xcb_connection_t* c = x11Connection();
         QWindow* handle = window->windowHandle();
         if (c && handle && handle->isVisible() && !windowManagerRunning(c)) {
@@ -383,6 +415,9 @@ private:
     std::map<QWidget*, Opener> m_openers;
     QPointer<QWidget> m_expected;
     quint64 m_generation = 0;
+    std::map<QWidget*, quint64> m_requests;
+    QPointer<QWidget> m_latest;
+    quint64 m_requestCount = 0;
 };
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -548,6 +583,13 @@ void Form::announceToWindowManager(bool mapped)
                             &ownerWindow);
     }
     xcb_flush(c);
+}
+
+void Form::activateWindow()
+{
+    if (WindowWatcher* watcher = WindowWatcher::install())
+        watcher->requested(this);
+    QWidget::activateWindow();
 }
 
 void Form::showEvent(QShowEvent* event)
