@@ -211,6 +211,10 @@ void FocusTest::initTestCase()
     fixture::makeCatalogue(fixture::range(170, 190));
     fixture::makeSounds(true);
     fixture::startBooth();
+    // At start the booth has the keyboard, on the photo sheet button, although the overlay shown
+    // with it asked for the keyboard too.
+    QTRY_VERIFY_WITH_TIMEOUT(hasInputFocus(Frm_main) && QApplication::activeWindow() == Frm_main, kSlowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), boothButton(QStringLiteral("Btnshow")), kSlowMs);
     // Real message boxes from here on: they are what must give the keyboard back.
     fw::ErrorReport::setRecorder(nullptr);
     fixture::shoot();
