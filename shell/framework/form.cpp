@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -175,45 +176,253 @@ void bringToFront(Form* form)
     forms.push_back(form);
 }
 
+// Whether a window manager runs on the display: the root names a check window that names itself
+// (the handshake window managers announce themselves with).
+bool windowManagerRunning(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto checkWindow = [c, check](xcb_window_t window) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t named = XCB_NONE;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+            named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        free(reply);
+        return named;
+    };
+    const xcb_window_t named = checkWindow(root);
+    return named != XCB_NONE && checkWindow(named) == named;
+}
+
+// The windows that take the keyboard when shown: ordinary windows and dialogs, not tool tips,
+// pop-up menus and the like, and not windows that ask to be shown without activation.
+bool takesKeyboard(const QWidget* widget)
+{
+    if (!widget->isWindow())
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return false;
+    return !widget->testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
 } // namespace
 
-// Watches every window of the program: when a modal window (a dialog, a message box, the print
-// preview) is shown or hidden, the stay-on-top forms drop or return.
-class ModalWatcher : public QObject
+// Watches every window of the program.
+// - When a modal window (a dialog, a message box, the print preview) is shown or hidden, the
+//   stay-on-top forms drop or return.
+// - When a window that has the keyboard goes away, the keyboard goes back to the window that had it
+//   when that window was shown (or, if that one is gone too, to the one before it, and finally to
+//   the main form), on the control that had the focus there. Without a window manager nobody else
+//   does that: the X server hands the focus to the root window, and no key reaches the program
+//   until someone gives it back. The toolkit's own activation request carries the time of the
+//   last event it saw, and the server ignores a request older than its last focus change (which
+//   the fall-back to the root can be), so without a window manager the focus is also asked for
+//   with the current time.
+class WindowWatcher : public QObject
 {
 public:
-    static void install()
+    static WindowWatcher* install()
     {
-        static ModalWatcher* watcher = nullptr;
+        static WindowWatcher* watcher = nullptr;
         if (!watcher && qApp) {
-            watcher = new ModalWatcher(qApp);
+            watcher = new WindowWatcher(qApp);
             qApp->installEventFilter(watcher);
         }
+        return watcher;
+    }
+
+    // The program asks for `window` to become active. A window asked for earlier can still become
+    // active after it: the toolkit holds the activation of a window until the window is mapped,
+    // and under a window manager that comes late. Then the window asked for last gets it back.
+    void requested(QWidget* window)
+    {
+        m_requests[window] = ++m_requestCount;
+        m_latest = window;
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget)
+            return false;
         const QEvent::Type type = event->type();
-        if (type == QEvent::Show || type == QEvent::Hide) {
-            auto* widget = qobject_cast<QWidget*>(object);
-            if (widget && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
-                // The modal window list changes around the show and hide events: look again once
-                // they have been handled.
-                QMetaObject::invokeMethod(
-                    qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
-            }
+        if (type == QEvent::Destroy) {
+            m_openers.erase(widget);
+            m_requests.erase(widget);
+            return false;
+        }
+        if (!widget->isWindow())
+            return false;
+        if ((type == QEvent::Show || type == QEvent::Hide) && widget->windowModality() != Qt::NonModal) {
+            // The modal window list changes around the show and hide events: look again once
+            // they have been handled.
+            QMetaObject::invokeMethod(
+                qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
+        }
+        if (!takesKeyboard(widget))
+            return false;
+        switch (type) {
+        case QEvent::Show:
+            if (!event->spontaneous())
+                shown(widget);
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous())
+                hidden(widget);
+            break;
+        case QEvent::WindowActivate:
+            activated(widget);
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
     using QObject::QObject;
+
+    struct Opener
+    {
+        QPointer<QWidget> window;
+        QPointer<QWidget> focus;
+    };
+
+    // The window that has the keyboard, or will have it once the window system has answered the
+    // last activation asked for.
+    QWidget* keyboardWindow() const
+    {
+        if (m_expected && m_expected->isVisible())
+            return m_expected;
+        return QApplication::activeWindow();
+    }
+
+    void activated(QWidget* window)
+    {
+        const auto it = m_requests.find(window);
+        const quint64 asked = it != m_requests.end() ? it->second : 0;
+        if (it != m_requests.end())
+            m_requests.erase(it);
+        const auto latest = m_latest ? m_requests.find(m_latest.data()) : m_requests.end();
+        if (asked != 0 && latest != m_requests.end() && latest->second > asked && m_latest->isVisible()) {
+            // A late answer to an older request: the window asked for since keeps the keyboard.
+            giveKeyboard(m_latest);
+            return;
+        }
+        // The window asked for last, or one the user or the window manager chose.
+        m_requests.clear();
+        m_latest = window;
+        m_expected = window;
+    }
+
+    void shown(QWidget* window)
+    {
+        QWidget* opener = keyboardWindow();
+        if (opener == window || (opener && !opener->isVisible()))
+            opener = nullptr;
+        if (!opener && window->parentWidget())
+            opener = window->parentWidget()->window();
+        if (opener && opener != window)
+            m_openers[window] = {opener, opener->focusWidget()};
+        // The window shown last takes the keyboard: a return asked for earlier is void.
+        m_expected = window;
+        ++m_generation;
+        requested(window);
+    }
+
+    void hidden(QWidget* window)
+    {
+        // Activation reaches the window system later than the request: a window asked to become
+        // active counts as active until the answer comes. With no active window at all, the
+        // program has lost the focus to a window that went away.
+        const bool hadKeyboard =
+            keyboardWindow() == window || QApplication::activeWindow() == window || !QApplication::activeWindow();
+        if (!hadKeyboard)
+            return;
+        if (m_expected == window)
+            m_expected = nullptr;
+        // Once the hiding is complete, and only if no other window was shown meanwhile: a window
+        // hidden and shown again at once (the marker moving to another slot) keeps the keyboard.
+        // The way back is taken now: a dialog is often gone by then.
+        const quint64 generation = ++m_generation;
+        std::vector<Opener> way = wayBack(window);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, way = std::move(way)] {
+                if (generation == m_generation)
+                    returnKeyboard(way);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The windows the keyboard may go back to when `gone` has gone, nearest first: the one that
+    // had it when `gone` was shown, the one before that, and so on, and the main form last.
+    std::vector<Opener> wayBack(QWidget* gone) const
+    {
+        std::vector<Opener> way;
+        QWidget* from = gone;
+        for (int depth = 0; depth < 32; ++depth) {
+            auto it = m_openers.find(from);
+            if (it == m_openers.end() || !it->second.window || it->second.window == gone)
+                break;
+            way.push_back(it->second);
+            from = it->second.window;
+        }
+        const Application* app = Application::instance();
+        if (Form* main = app ? app->mainForm() : nullptr; main && main != gone)
+            way.push_back({main, nullptr});
+        return way;
+    }
+
+    void returnKeyboard(const std::vector<Opener>& way)
+    {
+        auto it = std::find_if(way.begin(), way.end(),
+                               [](const Opener& step) { return step.window && step.window->isVisible(); });
+        if (it == way.end())
+            return;
+        Opener target = *it;
+        // A modal window still open keeps the keyboard: it is the one that gets it back.
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && modal != target.window && modal->isVisible() && !modal->isAncestorOf(target.window))
+            target = {modal, nullptr};
+        m_expected = target.window;
+        QWidget* focus = target.window->focusWidget();
+        if (!focus && target.focus && target.focus->window() == target.window)
+            focus = target.focus;
+        giveKeyboard(target.window);
+        if (focus && focus->isVisible())
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+    // Activates `window` and gives it the X input focus now, whether or not a window manager runs.
+    void giveKeyboard(QWidget* window)
+    {
+        requested(window);
+        window->QWidget::activateWindow();
+        xcb_connection_t* c = x11Connection();
+        QWindow* handle = window->windowHandle();
+        if (c && handle && handle->isVisible() && !windowManagerRunning(c)) {
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(handle->winId()),
+                                XCB_CURRENT_TIME);
+        }
+        Form::flushWindowSystem();
+    }
+
+    std::map<QWidget*, Opener> m_openers;
+    QPointer<QWidget> m_expected;
+    quint64 m_generation = 0;
+    std::map<QWidget*, quint64> m_requests;
+    QPointer<QWidget> m_latest;
+    quint64 m_requestCount = 0;
 };
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    ModalWatcher::install();
+    WindowWatcher::install();
     QFont font;
     font.setFamilies(
         {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -376,6 +585,13 @@ void Form::announceToWindowManager(bool mapped)
     xcb_flush(c);
 }
 
+void Form::activateWindow()
+{
+    if (WindowWatcher* watcher = WindowWatcher::install())
+        watcher->requested(this);
+    QWidget::activateWindow();
+}
+
 void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -390,33 +606,9 @@ void Form::showEvent(QShowEvent* event)
     // Showing a hidden window activates it and brings it to the front of its level.
     raise();
     activateWindow();
-    m_activationRequested = true;
     if (m_stayOnTop && g_dropped && !modalWindowOpen())
         updateStacking();
     flushWindowSystem();
-}
-
-void Form::hideEvent(QHideEvent* event)
-{
-    // Activation reaches the window system later than the request: a window asked to become
-    // active counts as active until the answer comes. With no active window at all, the program
-    // has lost the focus to a window that went away.
-    const bool wasActive = isActiveWindow() || m_activationRequested || !QApplication::activeWindow();
-    m_activationRequested = false;
-    QWidget::hideEvent(event);
-    // The window system gives the focus to nobody when the active window goes: hand it back to
-    // the main form, so the keyboard keeps working after a window closes.
-    if (wasActive && !m_mainForm) {
-        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            for (QWidget* w : app->topLevelWidgets()) {
-                auto* form = qobject_cast<Form*>(w);
-                if (form && form->isMainForm() && form->isVisible()) {
-                    form->activateWindow();
-                    break;
-                }
-            }
-        }
-    }
 }
 
 void Form::closeEvent(QCloseEvent* event)
@@ -470,10 +662,6 @@ void Form::resizeEvent(QResizeEvent* event)
 bool Form::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate:
-        m_activationRequested = false;
-        break;
     case QEvent::WindowBlocked:
     case QEvent::WindowUnblocked:
         // A modal window opened or closed.

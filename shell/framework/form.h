@@ -63,12 +63,15 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Activates the window. Asked for after another window was shown, it wins over that window's
+    // own activation even when that one reaches the window system later.
+    void activateWindow();
+
 signals:
     void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -83,7 +86,6 @@ private:
     bool m_colorKey = false;
     bool m_mainForm = false;
     bool m_renderingKey = false;
-    bool m_activationRequested = false;
     // Where code last put the window, and how many more times this showing may put it back there
     // when the window system reports it elsewhere.
     QPoint m_placedAt;
