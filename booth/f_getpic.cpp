@@ -21,6 +21,8 @@ Tfrm_getpic::Tfrm_getpic()
     setObjectName(QStringLiteral("frm_getpic"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
+    // Shown for one timer tick during a shot: it must not take the keyboard from the booth.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedBounds(578, 230, 240, 180);
 
     fw::makeControls(this, kControls);

@@ -603,9 +603,11 @@ void Form::showEvent(QShowEvent* event)
         updateColorKey();
     if (m_stayOnTop)
         bringToFront(this);
-    // Showing a hidden window activates it and brings it to the front of its level.
+    // Showing a hidden window activates it and brings it to the front of its level; a window that
+    // only displays something for a moment is shown without taking the keyboard.
     raise();
-    activateWindow();
+    if (!testAttribute(Qt::WA_ShowWithoutActivating))
+        activateWindow();
     if (m_stayOnTop && g_dropped && !modalWindowOpen())
         updateStacking();
     flushWindowSystem();

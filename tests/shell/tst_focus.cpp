@@ -217,8 +217,18 @@ void FocusTest::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), boothButton(QStringLiteral("Btnshow")), kSlowMs);
     // Real message boxes from here on: they are what must give the keyboard back.
     fw::ErrorReport::setRecorder(nullptr);
+    // A shot shows the compositor for a moment; it never takes the keyboard from the booth (on a
+    // loaded machine under a window manager the keyboard could stay with it, hidden, for good).
+    bool compositorActive = false;
+    const QMetaObject::Connection watch =
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [&compositorActive](QWindow* window) {
+            compositorActive |= window && window == Frm_main->Compositor->windowHandle();
+        });
     fixture::shoot();
+    disconnect(watch);
     QVERIFY(Frm_main->BtnSaveAs->isVisible());
+    QVERIFY(!compositorActive);
+    QCOMPARE(QApplication::activeWindow(), Frm_main);
 }
 
 void FocusTest::init()
