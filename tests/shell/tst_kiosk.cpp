@@ -133,10 +133,20 @@ public:
     Kiosk& operator=(const Kiosk&) = delete;
 
     // The display the kiosk runs on, from its first line of output.
-    QString display()
+    QString display() { return reported(QStringLiteral("^kiosk: display (\\S+)$")); }
+
+    // The process of the X server the kiosk started, as it reports it after its display.
+    pid_t serverPid() { return static_cast<pid_t>(reported(QStringLiteral("^kiosk: X server pid (\\d+)$")).toInt()); }
+
+    bool finished() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(50); }
+    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+
+private:
+    // What the kiosk reported in the first line of its output that matches `pattern`, once it is
+    // there (empty if the kiosk ends first).
+    QString reported(const QString& pattern)
     {
-        static const QRegularExpression line(QStringLiteral("^kiosk: display (\\S+)$"),
-                                             QRegularExpression::MultilineOption);
+        const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
         QRegularExpressionMatch match;
         waitFor([&] {
             m_output += m_process.readAllStandardOutput();
@@ -146,24 +156,6 @@ public:
         return match.captured(1);
     }
 
-    // The process of the X server the kiosk started, as it reports it after its display.
-    pid_t serverPid()
-    {
-        static const QRegularExpression line(QStringLiteral("^kiosk: X server pid (\\d+)$"),
-                                             QRegularExpression::MultilineOption);
-        QRegularExpressionMatch match;
-        waitFor([&] {
-            m_output += m_process.readAllStandardOutput();
-            match = line.match(QString::fromLocal8Bit(m_output));
-            return match.hasMatch() || m_process.state() == QProcess::NotRunning;
-        });
-        return static_cast<pid_t>(match.captured(1).toInt());
-    }
-
-    bool finished() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(50); }
-    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
-
-private:
     QProcess m_process;
     QByteArray m_output;
 };
