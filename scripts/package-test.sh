@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian, desktop-file-validate and appstreamcli, then
-# installs it into a brand-new Debian 12 system and checks the installed booth there: the command
-# and its version, the booth started from another folder under Xvfb (it shows, it loads its borders
+# Builds the Debian package in a brand-new Debian 12 system with the README's own commands
+# (scripts/run.sh, then the package command), checks it with lintian, desktop-file-validate and
+# appstreamcli, then installs it into another brand-new Debian 12 system and checks the installed
+# booth there: the command and its version, the GStreamer elements of every kind of camera, the booth started from another folder under Xvfb (it shows, it loads its borders
 # from the program folder, a border step loads the next border), and the menu entry's Exec and Path
 # (the booth runs in the program folder and the help button opens help.chm).
 #
 # usage (as root):
-#   scripts/package-test.sh               build, check, and test in a new system made by fresh-check
+#   scripts/package-test.sh               build, check, and test in new systems made by fresh-check
 #                                          (found on PATH, or named by FRESH_CHECK)
+#   scripts/package-test.sh --build        the build inside the first new system
 #   scripts/package-test.sh --inside DEB   the test inside the new system: install DEB and check it
 #   scripts/package-test.sh --under-x      the checks that need the X server (run by --inside)
 set -euo pipefail
@@ -44,14 +46,58 @@ apt_install() {
 
 # --- on the build machine -------------------------------------------------------------------------
 
+# fresh-check copies the folder "shared" beside the repository into the new system, beside its
+# clone: a clone of our own with such a folder brings this script's arguments over.
+fresh_check() {
+    local fresh=${FRESH_CHECK:-$(command -v fresh-check || true)}
+    [[ -n $fresh ]] || fail "fresh-check not found: put it on PATH or name it in FRESH_CHECK"
+    (cd "$work/project" && "$fresh" "$@")
+}
+
 build_and_check() {
-    "$top/scripts/setup.sh"
-    "$top/scripts/build.sh" dev
-    (cd "$top/build/dev" && cpack -G DEB >/dev/null)
+    work=$(mktemp -d)
+    kept=
+    trap 'rm -rf "$work"; [[ -n $kept ]] && rm -rf "$kept"' EXIT
+    git clone -q "$top" "$work/project"
+    mkdir "$work/shared"
+
+    # 1. The package made in a brand-new system by the README's own commands.
+    say "building the package in a new Debian 12 system, as the README says"
+    fresh_check --keep bash scripts/package-test.sh --build 2> >(tee "$work/build.log" >&2)
+    kept=$(sed -n 's/^fresh-check: chroot kept at //p' "$work/build.log" | tail -n1)
+    [[ -n $kept ]] || fail "fresh-check kept no system to take the package from"
+    local deb
+    deb=$(ls "$kept"/work/project/build/dev/framebooth_*_amd64.deb)
+    cp "$deb" "$work/shared/"
+    rm -rf "$kept"
+    kept=
+
+    # 2. Installed and driven in another brand-new system, which has none of the build's packages.
+    fresh_check bash scripts/package-test.sh --inside "../shared/$(basename "$deb")"
+}
+
+# --- in the new system that builds ------------------------------------------------------------------
+
+build_as_the_readme_says() {
+    cd "$top"
+    if command -v file >/dev/null; then
+        say "note: file(1) is already installed here"
+    else
+        say "the new system has no file(1)"
+    fi
+    # "Build and start the booth". There is no display here: the booth is built, then says so.
+    local rc=0 out
+    out=$(scripts/run.sh 2>&1) || rc=$?
+    printf '%s\n' "$out" | tail -n 3
+    grep -q 'needs an X11 display' <<<"$out" || fail "scripts/run.sh did not build the booth (status $rc)"
+    # The package command of the README, word for word.
+    cmake --build --preset dev && (cd build/dev && cpack -G DEB) || fail "the README's package command fails"
     local deb
     deb=$(ls "$top"/build/dev/framebooth_*_amd64.deb)
     say "package: $(basename "$deb"), $(stat -c %s "$deb") bytes," \
         "installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+    say "Depends: $(dpkg-deb -f "$deb" Depends)"
+    # The checkers come after the package: lintian brings file(1) with it.
     apt_install lintian desktop-file-utils appstream
 
     local unpacked
@@ -67,17 +113,6 @@ build_and_check() {
     report=$(lintian --allow-root --display-info "$deb" 2>&1) || true
     printf '%s\n' "$report"
     if grep -q '^E: ' <<<"$report"; then fail "lintian reports errors"; fi
-
-    # fresh-check copies the folder "shared" beside the repository into the new system, beside its
-    # clone: a clone of our own with the package in such a folder brings the package over.
-    local fresh=${FRESH_CHECK:-$(command -v fresh-check || true)}
-    [[ -n $fresh ]] || fail "fresh-check not found: put it on PATH or name it in FRESH_CHECK"
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    git clone -q "$top" "$work/project"
-    mkdir "$work/shared"
-    cp "$deb" "$work/shared/"
-    (cd "$work/project" && "$fresh" bash scripts/package-test.sh --inside "../shared/$(basename "$deb")")
 }
 
 # --- inside the new system ------------------------------------------------------------------------
@@ -102,6 +137,13 @@ inside() {
         || fail "the framebooth command does not lead to the program folder"
     [[ -f /usr/share/man/man1/framebooth.1.gz ]] || fail "no manual page"
     if file_has_symbols /usr/lib/framebooth/framebooth; then fail "the installed executable is not stripped"; fi
+    # Raw and MJPEG cameras (v4l2src, jpegdec), H.264-only ones (avdec_h264), the conversions and the cues.
+    local plugin
+    for plugin in video4linux2 jpeg libav videoconvertscale videorate wavparse autodetect app; do
+        compgen -G "/usr/lib/*/gstreamer-1.0/libgst$plugin.so" >/dev/null \
+            || fail "the GStreamer plugin $plugin is not installed with the package"
+    done
+    say "GStreamer plugins for raw, MJPEG and H.264 cameras are installed"
 
     xvfb-run -a -s "-screen 0 1280x1024x24" bash "$top/scripts/package-test.sh" --under-x
 }
@@ -204,11 +246,12 @@ EOF
 }
 
 case ${1:-} in
+--build) build_as_the_readme_says ;;
 --inside) inside "$2" ;;
 --under-x) under_x ;;
 "") build_and_check ;;
 *)
-    echo "usage: $0 [--inside DEB | --under-x]" >&2
+    echo "usage: $0 [--build | --inside DEB | --under-x]" >&2
     exit 2
     ;;
 esac
