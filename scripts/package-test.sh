@@ -63,7 +63,7 @@ build_and_check() {
 
     # 1. The package made in a brand-new system by the README's own commands.
     say "building the package in a new Debian 12 system, as the README says"
-    fresh_check --keep bash scripts/package-test.sh --build 2> >(tee "$work/build.log" >&2)
+    fresh_check --keep bash scripts/package-test.sh --build 2>&1 | tee "$work/build.log"
     kept=$(sed -n 's/^fresh-check: chroot kept at //p' "$work/build.log" | tail -n1)
     [[ -n $kept ]] || fail "fresh-check kept no system to take the package from"
     local deb
