@@ -15,6 +15,9 @@ namespace {
 constexpr qsizetype kFileHeaderSize = 14;
 constexpr quint32 kCoreHeaderSize = 12;
 constexpr quint32 kInfoHeaderSize = 40;
+// OS/2 2.x: its first 40 bytes are laid out as the info header; the rest (units, recording order,
+// halftoning, colour encoding) describes nothing a picture on screen needs.
+constexpr quint32 kOs2HeaderSize = 64;
 
 enum Compression : quint32
 {
@@ -145,7 +148,7 @@ Header readHeader(const Bytes& bytes, qint64 maxPixels)
         planes = bytes.u16(info + 8);
         h.bitsPerPixel = bytes.u16(info + 10);
         h.paletteEntrySize = 3;
-    } else if (isInfoHeaderSize(headerSize)) {
+    } else if (isInfoHeaderSize(headerSize) || headerSize == kOs2HeaderSize) {
         h.width = bytes.i32(info + 4);
         const qint64 height = bytes.i32(info + 8);
         planes = bytes.u16(info + 12);
@@ -156,6 +159,9 @@ Header readHeader(const Bytes& bytes, qint64 maxPixels)
             notValid();
         h.topDown = height < 0;
         h.height = height < 0 ? -height : height;
+        // OS/2 2.x has no bit fields: its compression 3 is Huffman 1D, and 4 is RLE24; neither is read.
+        if (headerSize == kOs2HeaderSize && h.compression == kBitFields)
+            notValid();
     } else {
         notValid();
     }

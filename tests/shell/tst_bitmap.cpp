@@ -59,6 +59,12 @@ struct Bmp
             put16(head, static_cast<quint16>(height));
             put16(head, planes);
             put16(head, bits);
+        } else if (headerSize == 16) { // OS/2 2.x cut short after the depth
+            put32(head, 16);
+            put32(head, static_cast<quint32>(width));
+            put32(head, static_cast<quint32>(height));
+            put16(head, planes);
+            put16(head, bits);
         } else {
             put32(head, headerSize);
             put32(head, static_cast<quint32>(width));
@@ -231,6 +237,18 @@ void TestBitmap::decodes_data()
         QTest::newRow("24 bits, pixels after a gap") << b.bytes() << QSize(3, 2) << six;
     }
     {
+        Bmp b{.headerSize = 64, .width = 3, .height = 2, .bits = 8, .colorsUsed = 6, .palette = pal};
+        b.pixels = hex("04000500"
+                       "01020300");
+        QTest::newRow("8 bits, OS/2 2.x header") << b.bytes() << QSize(3, 2) << six;
+        b = Bmp{.headerSize = 64, .width = 3, .height = 2, .bits = 24};
+        b.pixels = hex("ffffff000000808080"
+                       "000000"
+                       "0000ff00ff00ff0000"
+                       "000000");
+        QTest::newRow("24 bits, OS/2 2.x header") << b.bytes() << QSize(3, 2) << six;
+    }
+    {
         Bmp b{.width = 2, .height = 1, .bits = 32};
         b.pixels = hex("0000ff00"
                        "ff000080"); // the alpha byte does not matter
@@ -308,7 +326,14 @@ void TestBitmap::refused_data()
     QTest::newRow("PNG inside") << with([](Bmp& b) { b.compression = 5; }) << notValid();
     QTest::newRow("JPEG inside") << with([](Bmp& b) { b.compression = 4; }) << notValid();
     QTest::newRow("unknown compression") << with([](Bmp& b) { b.compression = 99; }) << notValid();
-    QTest::newRow("unknown header size") << with([](Bmp& b) { b.headerSize = 64; }) << notValid();
+    QTest::newRow("unknown header size") << with([](Bmp& b) { b.headerSize = 100; }) << notValid();
+    QTest::newRow("OS/2 2.x header cut short") << with([](Bmp& b) { b.headerSize = 16; }) << notValid();
+    QTest::newRow("OS/2 2.x Huffman, taken for bit fields") << with([](Bmp& b) {
+        b.headerSize = 64;
+        b.bits = 32;
+        b.compression = 3;
+        b.masks = {0x00ff0000, 0x0000ff00, 0x000000ff};
+    }) << notValid();
     QTest::newRow("two planes") << with([](Bmp& b) { b.planes = 2; }) << notValid();
     QTest::newRow("7 bits") << with([](Bmp& b) { b.bits = 7; }) << notValid();
     QTest::newRow("RLE8 at 24 bits") << with([](Bmp& b) { b.compression = 1; }) << notValid();
