@@ -253,6 +253,12 @@ void TestBitmap::decodes_data()
         b.pixels = hex("0000ff00"
                        "ff000080"); // the alpha byte does not matter
         QTest::newRow("32 bits, alpha ignored") << b.bytes() << QSize(2, 1) << QList<QRgb>{kRed, kBlue};
+        b.headerSize = 124;
+        b.masks = {0xffffffff, 0, 0x00f0f000, 0xffffffff};
+        QTest::newRow("32 bits, V5 header's masks unused without bit fields")
+            << b.bytes() << QSize(2, 1) << QList<QRgb>{kRed, kBlue};
+        b.headerSize = 40;
+        b.masks.clear();
         b.compression = 3;
         b.masks = {0x000000ff, 0x0000ff00, 0x00ff0000};
         b.pixels = hex("ff000000"
@@ -360,6 +366,29 @@ void TestBitmap::refused_data()
         b.colorsUsed = 257;
         b.palette = QList<QRgb>(257, kRed);
     }) << notValid();
+
+    // Bit-field masks the format forbids, after a 40-byte header or inside a V4 or V5 header.
+    auto fields = [](quint16 bits, QList<quint32> masks, quint32 headerSize = 40) {
+        return Bmp{.headerSize = headerSize,
+                   .width = 2,
+                   .height = 1,
+                   .bits = bits,
+                   .compression = 3,
+                   .masks = masks,
+                   .pixels = QByteArray(8, '\x5a')}
+            .bytes();
+    };
+    QTest::newRow("red mask all ones") << fields(32, {0xffffffff, 0x0000ff00, 0x000000ff}) << notValid();
+    QTest::newRow("red mask with a gap") << fields(32, {0x00f0f000, 0x000000f0, 0x0000000f}) << notValid();
+    QTest::newRow("green mask empty") << fields(32, {0x00ff0000, 0, 0x000000ff}) << notValid();
+    QTest::newRow("green overlaps red") << fields(32, {0x00ff0000, 0x0001ff00, 0x000000ff}) << notValid();
+    QTest::newRow("blue equals green") << fields(16, {0xf800, 0x07e0, 0x07e0}) << notValid();
+    QTest::newRow("16 bits, red past the pixel") << fields(16, {0x001f0000, 0x07e0, 0x001f}) << notValid();
+    QTest::newRow("16 bits, V4 header, blue empty") << fields(16, {0xf800, 0x07e0, 0}, 108) << notValid();
+    QTest::newRow("V5 header, alpha overlaps red")
+        << fields(32, {0x00ff0000, 0x0000ff00, 0x000000ff, 0xffff0000}, 124) << notValid();
+    QTest::newRow("V5 header, alpha with a gap")
+        << fields(32, {0x00ff0000, 0x0000ff00, 0x000000ff, 0x81000000}, 124) << notValid();
 
     auto rle = [](qint32 w, qint32 h) {
         return Bmp{.width = w, .height = h, .bits = 8, .compression = 1, .palette = kFour, .pixels = hex("0001")}
