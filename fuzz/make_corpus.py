@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the bitmap fuzz target: tiny bitmaps of every depth and compression,
-and cut-off, early-ending and oversized ones. Run from the repository root; the output is committed."""
+"""Writes the seed corpus of the bitmap fuzz target: tiny bitmaps of every depth, compression and
+header, and cut-off, early-ending, oversized ones and ones with forbidden bit-field masks. Run from
+the repository root; the output is committed."""
 import os
 import struct
 
@@ -11,6 +12,9 @@ def bmp(width, height, bits, pixels, compression=0, palette=(), header=40, masks
     if header == 12:
         head = struct.pack("<IHHHH", 12, width, height, 1, bits)
         pal = b"".join(struct.pack("<BBB", b, g, r) for r, g, b in palette)
+    elif header == 16:  # OS/2 2.x cut short after the depth
+        head = struct.pack("<IIIHH", 16, width, height, 1, bits)
+        pal = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
     else:
         used = len(palette) if colors_used is None else colors_used
         head = struct.pack("<IiiHHIIiiII", header, width, height, 1, bits, compression, len(pixels),
@@ -85,6 +89,31 @@ CASES = {
     "24bit-cut-off.bmp": bmp(5, 3, 24, rows(5, 3, 24, lambda x, y: 0x808080))[:-20],
     "8bit-palette-cut-off.bmp": bmp(3, 2, 8, b"", palette=PAL256[:4], colors_used=200),
     "rle8-too-large.bmp": bmp(30000, 30000, 8, bytes([0, 1]), compression=1, palette=PAL256[:2]),
+    # OS/2 2.x: the 64-byte header is read; the 16-byte one, Huffman 1D (3) and RLE24 (4) are not.
+    "os2-8bit.bmp": bmp(5, 3, 8, rows(5, 3, 8, lambda x, y: (x * 5 + y) % 12), palette=PAL256[:12], header=64),
+    "os2-24bit.bmp": bmp(5, 3, 24, rows(5, 3, 24, lambda x, y: x * 0x203040 + y * 0x10), header=64),
+    "os2-rle4.bmp": bmp(7, 3, 4, RLE4, compression=2, palette=GREYS16, header=64),
+    "os2-short-header.bmp": bmp(9, 3, 1, rows(9, 3, 1, lambda x, y: (x + y) & 1), palette=TWO, header=16),
+    "os2-huffman.bmp": bmp(9, 3, 1, rows(9, 3, 1, lambda x, y: x & 1), compression=3, palette=TWO, header=64),
+    "os2-rle24.bmp": bmp(5, 3, 24, bytes([2, 0, 0, 255, 0, 1]), compression=4, header=64),
+    # Bit-field masks: an empty alpha mask is allowed; all-ones, gaps, overlaps, an empty colour
+    # and bits past the pixel are not.
+    "16bit-v5-565-no-alpha.bmp": bmp(5, 3, 16, rows(5, 3, 16, lambda x, y: (x * 7 << 11) | (y * 21 << 5) | x),
+                                     compression=3, header=124, masks=(0xF800, 0x07E0, 0x001F, 0)),
+    "32bit-bitfields-red-all-ones.bmp": bmp(4, 2, 32, rows(4, 2, 32, lambda x, y: x * 0x10203 + y), compression=3,
+                                            masks=(0xFFFFFFFF, 0x0000FF00, 0x000000FF)),
+    "32bit-bitfields-red-gap.bmp": bmp(4, 2, 32, rows(4, 2, 32, lambda x, y: x * 0x10203 + y), compression=3,
+                                       masks=(0x00F0F000, 0x000000F0, 0x0000000F)),
+    "32bit-bitfields-overlap.bmp": bmp(4, 2, 32, rows(4, 2, 32, lambda x, y: x * 0x10203 + y), compression=3,
+                                       masks=(0x00FF0000, 0x0001FF00, 0x000000FF)),
+    "16bit-bitfields-green-empty.bmp": bmp(5, 3, 16, rows(5, 3, 16, lambda x, y: x * 0x1111 + y), compression=3,
+                                           masks=(0xF800, 0, 0x001F)),
+    "16bit-bitfields-past-pixel.bmp": bmp(5, 3, 16, rows(5, 3, 16, lambda x, y: x * 0x1111 + y), compression=3,
+                                          masks=(0x001F0000, 0x07E0, 0x001F)),
+    "32bit-v5-alpha-overlap.bmp": bmp(4, 2, 32, rows(4, 2, 32, lambda x, y: x * 0x10203 + y), compression=3,
+                                      header=124, masks=(0x00FF0000, 0x0000FF00, 0x000000FF, 0xFFFF0000)),
+    "32bit-v4-alpha-gap.bmp": bmp(4, 2, 32, rows(4, 2, 32, lambda x, y: x * 0x10203 + y), compression=3,
+                                  header=108, masks=(0x00FF0000, 0x0000FF00, 0x000000FF, 0x81000000)),
 }
 
 

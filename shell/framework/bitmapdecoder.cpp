@@ -15,6 +15,11 @@ namespace {
 constexpr qsizetype kFileHeaderSize = 14;
 constexpr quint32 kCoreHeaderSize = 12;
 constexpr quint32 kInfoHeaderSize = 40;
+// OS/2 2.x: its first 40 bytes are laid out as the info header; the rest (units, recording order,
+// halftoning, colour encoding) describes nothing a picture on screen needs.
+constexpr quint32 kOs2HeaderSize = 64;
+// V3 and later headers carry an alpha mask after the three colour masks.
+constexpr quint32 kAlphaMaskHeaderSize = 56;
 
 enum Compression : quint32
 {
@@ -101,6 +106,7 @@ struct Header
     int bitsPerPixel = 0;
     quint32 compression = kRgb;
     quint32 masks[3] = {0, 0, 0};
+    quint32 alphaMask = 0; // only checked against the colour masks: the result is opaque
     qsizetype paletteOffset = 0;
     qint64 paletteCount = 0;
     int paletteEntrySize = 4;
@@ -111,6 +117,30 @@ bool isInfoHeaderSize(quint32 size)
 {
     // Info, V2 (RGB masks), V3 (RGBA masks), V4 and V5.
     return size == kInfoHeaderSize || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// A mask is one run of adjacent bits, or nothing.
+bool contiguous(quint32 mask)
+{
+    if (mask == 0)
+        return true;
+    const quint64 run = quint64(mask >> std::countr_zero(mask)) + 1;
+    return std::has_single_bit(run);
+}
+
+// Bit fields as the format defines them: red, green and blue each one run of adjacent bits inside
+// the pixel, an alpha mask empty or one run, and no bit in two masks. Anything else (an all-ones
+// mask, a mask with gaps, masks sharing bits) has no meaning as a colour and is refused.
+bool validMasks(const Header& h)
+{
+    const quint64 pixelBits = (quint64(1) << h.bitsPerPixel) - 1;
+    quint32 used = 0;
+    for (const quint32 mask : h.masks) {
+        if (mask == 0 || (mask & ~pixelBits) != 0 || !contiguous(mask) || (mask & used) != 0)
+            return false;
+        used |= mask;
+    }
+    return contiguous(h.alphaMask) && (h.alphaMask & used) == 0;
 }
 
 bool validCombination(int bits, quint32 compression)
@@ -145,7 +175,7 @@ Header readHeader(const Bytes& bytes, qint64 maxPixels)
         planes = bytes.u16(info + 8);
         h.bitsPerPixel = bytes.u16(info + 10);
         h.paletteEntrySize = 3;
-    } else if (isInfoHeaderSize(headerSize)) {
+    } else if (isInfoHeaderSize(headerSize) || headerSize == kOs2HeaderSize) {
         h.width = bytes.i32(info + 4);
         const qint64 height = bytes.i32(info + 8);
         planes = bytes.u16(info + 12);
@@ -156,6 +186,9 @@ Header readHeader(const Bytes& bytes, qint64 maxPixels)
             notValid();
         h.topDown = height < 0;
         h.height = height < 0 ? -height : height;
+        // OS/2 2.x has no bit fields: its compression 3 is Huffman 1D, and 4 is RLE24; neither is read.
+        if (headerSize == kOs2HeaderSize && h.compression == kBitFields)
+            notValid();
     } else {
         notValid();
     }
@@ -172,8 +205,12 @@ Header readHeader(const Bytes& bytes, qint64 maxPixels)
         // The masks follow a 40-byte header and are part of the longer ones: the same place.
         for (int i = 0; i < 3; ++i)
             h.masks[i] = bytes.u32(info + kInfoHeaderSize + 4 * i);
+        if (headerSize >= kAlphaMaskHeaderSize)
+            h.alphaMask = bytes.u32(info + kInfoHeaderSize + 12);
         if (headerSize == kInfoHeaderSize)
             end += 12;
+        if (!validMasks(h))
+            notValid();
     } else if (h.bitsPerPixel == 16) {
         h.masks[0] = 0x7c00;
         h.masks[1] = 0x03e0;

@@ -59,6 +59,12 @@ struct Bmp
             put16(head, static_cast<quint16>(height));
             put16(head, planes);
             put16(head, bits);
+        } else if (headerSize == 16) { // OS/2 2.x cut short after the depth
+            put32(head, 16);
+            put32(head, static_cast<quint32>(width));
+            put32(head, static_cast<quint32>(height));
+            put16(head, planes);
+            put16(head, bits);
         } else {
             put32(head, headerSize);
             put32(head, static_cast<quint32>(width));
@@ -131,6 +137,103 @@ QString notValid()
 }
 
 const QList<QRgb> kFour = {kRed, kGreen, kBlue, kWhite};
+
+// Pixel values that change in every bit from one pixel to the next, the same on every run.
+quint32 scrambled(int x, int y)
+{
+    quint32 v = (static_cast<quint32>(x) * 0x9e3779b1u) ^ (static_cast<quint32>(y) * 0x85ebca77u);
+    v ^= v >> 15;
+    v *= 0x2c1b3c6du;
+    return v ^ (v >> 12);
+}
+
+// n colours whose red values all differ, so that a wrong index shows.
+QList<QRgb> paletteOf(int n)
+{
+    QList<QRgb> out;
+    for (int i = 0; i < n; ++i)
+        out << qRgb((i * 53 + 7) & 0xff, (i * 97) & 0xff, (255 - i * 29) & 0xff);
+    return out;
+}
+
+// Uncompressed pixel data in file order, each row padded to four bytes: pixel x of row r holds the
+// low `bits` bits of value(x, r).
+template <typename Value> QByteArray packedRows(int width, int height, int bits, Value value)
+{
+    QByteArray out;
+    for (int row = 0; row < height; ++row) {
+        QByteArray line;
+        uint pending = 0;
+        int pendingBits = 0;
+        for (int x = 0; x < width; ++x) {
+            const quint32 v = value(x, row);
+            if (bits < 8) {
+                pending = (pending << bits) | (v & ((1u << bits) - 1));
+                pendingBits += bits;
+                if (pendingBits == 8) {
+                    line.append(static_cast<char>(pending));
+                    pending = 0;
+                    pendingBits = 0;
+                }
+            } else {
+                for (int b = 0; b < bits; b += 8)
+                    line.append(static_cast<char>(v >> b));
+            }
+        }
+        if (pendingBits > 0)
+            line.append(static_cast<char>(pending << (8 - pendingBits)));
+        line.append(-line.size() & 3, '\0');
+        out += line;
+    }
+    return out;
+}
+
+// Run-length data that writes every pixel exactly once: in each row runs (of two alternating
+// indices in RLE4) and absolute runs of lengths 1 to 13, a line end after each row and the end
+// code after the last one.
+QByteArray runLengthRows(int width, int height, bool four, int colours)
+{
+    QByteArray out;
+    int step = 0;
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width;) {
+            ++step;
+            const int n = std::min(1 + step * 7 % 13, width - x);
+            const auto index = [&](int i) { return static_cast<int>(scrambled(x + i, row) % colours); };
+            if (step % 2 == 0 && n >= 3) {
+                out.append('\0');
+                out.append(static_cast<char>(n));
+                QByteArray run;
+                for (int i = 0; i < n; ++i) {
+                    if (!four)
+                        run.append(static_cast<char>(index(i)));
+                    else if (i % 2 == 0)
+                        run.append(static_cast<char>(index(i) << 4));
+                    else
+                        run.back() = static_cast<char>(run.back() | index(i));
+                }
+                if (run.size() % 2 != 0) // absolute runs end on a 16-bit boundary
+                    run.append('\0');
+                out += run;
+            } else {
+                out.append(static_cast<char>(n));
+                out.append(static_cast<char>(four ? (index(0) << 4) | index(1) : index(0)));
+            }
+            x += n;
+        }
+        out += hex(row == height - 1 ? "0001" : "0000");
+    }
+    return out;
+}
+
+// The top `bits` bits of each channel: the bit field a 16-bit pixel held.
+QList<QRgb> fieldsOf(const QImage& image, const QList<int>& bits)
+{
+    QList<QRgb> out;
+    for (const QRgb p : pixelsOf(image))
+        out << qRgb(qRed(p) >> (8 - bits[0]), qGreen(p) >> (8 - bits[1]), qBlue(p) >> (8 - bits[2]));
+    return out;
+}
 
 } // namespace
 
@@ -231,10 +334,28 @@ void TestBitmap::decodes_data()
         QTest::newRow("24 bits, pixels after a gap") << b.bytes() << QSize(3, 2) << six;
     }
     {
+        Bmp b{.headerSize = 64, .width = 3, .height = 2, .bits = 8, .colorsUsed = 6, .palette = pal};
+        b.pixels = hex("04000500"
+                       "01020300");
+        QTest::newRow("8 bits, OS/2 2.x header") << b.bytes() << QSize(3, 2) << six;
+        b = Bmp{.headerSize = 64, .width = 3, .height = 2, .bits = 24};
+        b.pixels = hex("ffffff000000808080"
+                       "000000"
+                       "0000ff00ff00ff0000"
+                       "000000");
+        QTest::newRow("24 bits, OS/2 2.x header") << b.bytes() << QSize(3, 2) << six;
+    }
+    {
         Bmp b{.width = 2, .height = 1, .bits = 32};
         b.pixels = hex("0000ff00"
                        "ff000080"); // the alpha byte does not matter
         QTest::newRow("32 bits, alpha ignored") << b.bytes() << QSize(2, 1) << QList<QRgb>{kRed, kBlue};
+        b.headerSize = 124;
+        b.masks = {0xffffffff, 0, 0x00f0f000, 0xffffffff};
+        QTest::newRow("32 bits, V5 header's masks unused without bit fields")
+            << b.bytes() << QSize(2, 1) << QList<QRgb>{kRed, kBlue};
+        b.headerSize = 40;
+        b.masks.clear();
         b.compression = 3;
         b.masks = {0x000000ff, 0x0000ff00, 0x00ff0000};
         b.pixels = hex("ff000000"
@@ -308,7 +429,14 @@ void TestBitmap::refused_data()
     QTest::newRow("PNG inside") << with([](Bmp& b) { b.compression = 5; }) << notValid();
     QTest::newRow("JPEG inside") << with([](Bmp& b) { b.compression = 4; }) << notValid();
     QTest::newRow("unknown compression") << with([](Bmp& b) { b.compression = 99; }) << notValid();
-    QTest::newRow("unknown header size") << with([](Bmp& b) { b.headerSize = 64; }) << notValid();
+    QTest::newRow("unknown header size") << with([](Bmp& b) { b.headerSize = 100; }) << notValid();
+    QTest::newRow("OS/2 2.x header cut short") << with([](Bmp& b) { b.headerSize = 16; }) << notValid();
+    QTest::newRow("OS/2 2.x Huffman, taken for bit fields") << with([](Bmp& b) {
+        b.headerSize = 64;
+        b.bits = 32;
+        b.compression = 3;
+        b.masks = {0x00ff0000, 0x0000ff00, 0x000000ff};
+    }) << notValid();
     QTest::newRow("two planes") << with([](Bmp& b) { b.planes = 2; }) << notValid();
     QTest::newRow("7 bits") << with([](Bmp& b) { b.bits = 7; }) << notValid();
     QTest::newRow("RLE8 at 24 bits") << with([](Bmp& b) { b.compression = 1; }) << notValid();
@@ -335,6 +463,29 @@ void TestBitmap::refused_data()
         b.colorsUsed = 257;
         b.palette = QList<QRgb>(257, kRed);
     }) << notValid();
+
+    // Bit-field masks the format forbids, after a 40-byte header or inside a V4 or V5 header.
+    auto fields = [](quint16 bits, QList<quint32> masks, quint32 headerSize = 40) {
+        return Bmp{.headerSize = headerSize,
+                   .width = 2,
+                   .height = 1,
+                   .bits = bits,
+                   .compression = 3,
+                   .masks = masks,
+                   .pixels = QByteArray(8, '\x5a')}
+            .bytes();
+    };
+    QTest::newRow("red mask all ones") << fields(32, {0xffffffff, 0x0000ff00, 0x000000ff}) << notValid();
+    QTest::newRow("red mask with a gap") << fields(32, {0x00f0f000, 0x000000f0, 0x0000000f}) << notValid();
+    QTest::newRow("green mask empty") << fields(32, {0x00ff0000, 0, 0x000000ff}) << notValid();
+    QTest::newRow("green overlaps red") << fields(32, {0x00ff0000, 0x0001ff00, 0x000000ff}) << notValid();
+    QTest::newRow("blue equals green") << fields(16, {0xf800, 0x07e0, 0x07e0}) << notValid();
+    QTest::newRow("16 bits, red past the pixel") << fields(16, {0x001f0000, 0x07e0, 0x001f}) << notValid();
+    QTest::newRow("16 bits, V4 header, blue empty") << fields(16, {0xf800, 0x07e0, 0}, 108) << notValid();
+    QTest::newRow("V5 header, alpha overlaps red")
+        << fields(32, {0x00ff0000, 0x0000ff00, 0x000000ff, 0xffff0000}, 124) << notValid();
+    QTest::newRow("V5 header, alpha with a gap")
+        << fields(32, {0x00ff0000, 0x0000ff00, 0x000000ff, 0x81000000}, 124) << notValid();
 
     auto rle = [](qint32 w, qint32 h) {
         return Bmp{.width = w, .height = h, .bits = 8, .compression = 1, .palette = kFour, .pixels = hex("0001")}
@@ -432,6 +583,10 @@ void TestBitmap::runLengthFill()
 void TestBitmap::agreesWithQt_data()
 {
     QTest::addColumn<QByteArray>("file");
+    // Qt 6.4 widens a bit field by shifting it (31 of 31 gives 248), the decoder to the full range
+    // (255). For those rows the red, green and blue fields' widths: both must read the same fields.
+    QTest::addColumn<QList<int>>("fieldBits");
+    const QList<int> exact;
 
     QImage rgb(37, 23, QImage::Format_RGB32);
     for (int y = 0; y < rgb.height(); ++y)
@@ -444,19 +599,107 @@ void TestBitmap::agreesWithQt_data()
         QImageWriter(&buffer, "BMP").write(image);
         return out;
     };
-    QTest::newRow("ours, 24 bits") << fw::Picture::encodeBitmap(rgb);
-    QTest::newRow("Qt's, 24 bits") << qtBmp(rgb);
-    QTest::newRow("Qt's, 8 bits") << qtBmp(rgb.convertToFormat(QImage::Format_Indexed8));
-    QTest::newRow("Qt's, 1 bit") << qtBmp(rgb.convertToFormat(QImage::Format_Mono));
-    QTest::newRow("Qt's, from ARGB, opaque") << qtBmp(rgb.convertToFormat(QImage::Format_ARGB32));
+    QTest::newRow("ours, 24 bits") << fw::Picture::encodeBitmap(rgb) << exact;
+    QTest::newRow("Qt's, 24 bits") << qtBmp(rgb) << exact;
+    QTest::newRow("Qt's, 8 bits") << qtBmp(rgb.convertToFormat(QImage::Format_Indexed8)) << exact;
+    QTest::newRow("Qt's, 1 bit") << qtBmp(rgb.convertToFormat(QImage::Format_Mono)) << exact;
+    QTest::newRow("Qt's, from ARGB, opaque") << qtBmp(rgb.convertToFormat(QImage::Format_ARGB32)) << exact;
+
+    // Every depth, compression and header, odd-sized so that every row is padded.
+    constexpr int w = 37;
+    constexpr int h = 23;
+    const auto indexed = [](int bits, int colours) {
+        return packedRows(w, h, bits, [colours](int x, int y) { return scrambled(x, y) % colours; });
+    };
+    const auto direct = [](int bits) { return packedRows(w, h, bits, scrambled); };
+    const QList<QRgb> lightFirst = {qRgb(250, 240, 200), qRgb(20, 30, 90)}; // Qt swaps these inside
+    const QList<int> f555 = {5, 5, 5};
+    const QList<int> f565 = {5, 6, 5};
+    const struct
+    {
+        const char* name;
+        Bmp bmp;
+        QList<int> fieldBits;
+    } fixtures[] = {
+        {"1 bit, light colour first", {.width = w, .height = h, .bits = 1, .palette = lightFirst}, exact},
+        {"4 bits, 16 colours", {.width = w, .height = h, .bits = 4, .palette = paletteOf(16)}, exact},
+        {"4 bits, 9 colours", {.width = w, .height = h, .bits = 4, .colorsUsed = 9, .palette = paletteOf(9)}, exact},
+        {"8 bits, 256 colours", {.width = w, .height = h, .bits = 8, .palette = paletteOf(256)}, exact},
+        {"8 bits, 100 colours, top-down",
+         {.width = w, .height = -h, .bits = 8, .colorsUsed = 100, .palette = paletteOf(100)},
+         exact},
+        {"8 bits, core header",
+         {.headerSize = 12, .width = w, .height = h, .bits = 8, .palette = paletteOf(256)},
+         exact},
+        {"16 bits, 5-5-5", {.width = w, .height = h, .bits = 16}, f555},
+        {"16 bits, 5-5-5 bit fields",
+         {.width = w, .height = h, .bits = 16, .compression = 3, .masks = {0x7c00, 0x03e0, 0x001f}},
+         f555},
+        {"16 bits, 5-6-5 bit fields",
+         {.width = w, .height = h, .bits = 16, .compression = 3, .masks = {0xf800, 0x07e0, 0x001f}},
+         f565},
+        {"16 bits, 5-6-5, V5 header, top-down",
+         {.headerSize = 124,
+          .width = w,
+          .height = -h,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xf800, 0x07e0, 0x001f, 0}},
+         f565},
+        {"24 bits", {.width = w, .height = h, .bits = 24}, exact},
+        {"24 bits, V4 header, top-down", {.headerSize = 108, .width = w, .height = -h, .bits = 24}, exact},
+        {"32 bits", {.width = w, .height = h, .bits = 32}, exact},
+        {"32 bits, bit fields, blue green red",
+         {.width = w, .height = h, .bits = 32, .compression = 3, .masks = {0x000000ff, 0x0000ff00, 0x00ff0000}},
+         exact},
+        {"32 bits, V5 header, alpha lowest",
+         {.headerSize = 124,
+          .width = w,
+          .height = h,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x0000ff00, 0x00ff0000, 0xff000000, 0x000000ff}},
+         exact},
+        {"RLE8", {.width = w, .height = h, .bits = 8, .compression = 1, .palette = paletteOf(256)}, exact},
+        {"RLE4", {.width = w, .height = h, .bits = 4, .compression = 2, .palette = paletteOf(16)}, exact},
+        {"OS/2 2.x, 1 bit", {.headerSize = 64, .width = w, .height = h, .bits = 1, .palette = lightFirst}, exact},
+        {"OS/2 2.x, 8 bits", {.headerSize = 64, .width = w, .height = h, .bits = 8, .palette = paletteOf(256)}, exact},
+        {"OS/2 2.x, 24 bits", {.headerSize = 64, .width = w, .height = h, .bits = 24}, exact},
+        {"OS/2 2.x, RLE8",
+         {.headerSize = 64, .width = w, .height = h, .bits = 8, .compression = 1, .palette = paletteOf(256)},
+         exact},
+        {"OS/2 2.x, RLE4",
+         {.headerSize = 64, .width = w, .height = h, .bits = 4, .compression = 2, .palette = paletteOf(16)},
+         exact},
+    };
+    for (const auto& fixture : fixtures) {
+        Bmp b = fixture.bmp;
+        const int colours = static_cast<int>(b.palette.size());
+        if (b.compression == 1 || b.compression == 2)
+            b.pixels = runLengthRows(w, h, b.compression == 2, colours);
+        else
+            b.pixels = colours > 0 ? indexed(b.bits, colours) : direct(b.bits);
+        QTest::newRow(fixture.name) << b.bytes() << fixture.fieldBits;
+    }
 }
 
 void TestBitmap::agreesWithQt()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QList<int>, fieldBits);
     const QImage qt = QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
     QVERIFY(!qt.isNull());
-    QCOMPARE(pixelsOf(fw::Picture::decodeBitmap(file)), pixelsOf(qt));
+    QImage ours;
+    try {
+        ours = fw::Picture::decodeBitmap(file);
+    } catch (const fw::Error& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(ours.size(), qt.size());
+    if (fieldBits.isEmpty())
+        QCOMPARE(pixelsOf(ours), pixelsOf(qt));
+    else
+        QCOMPARE(fieldsOf(ours, fieldBits), fieldsOf(qt, fieldBits));
 }
 
 // The border catalogue the build draws loads exactly as Qt's reader loads it.
