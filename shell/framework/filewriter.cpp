@@ -480,6 +480,8 @@ bool replaceFile(const QString& path, const Target& target, const QByteArray& da
 {
     const int dir = target.dir.get();
     removeLeftovers(dir);
+    if (control.abandoned())
+        return false;
     // Readable and writable by its owner while it is written, so that a later write can lock and
     // remove it should this one be killed; the old file's permissions come at the end.
     const mode_t createMode = target.exists ? (target.st.st_mode & 07777) | S_IRUSR | S_IWUSR : 0666;

@@ -7,9 +7,11 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 namespace fw {
@@ -35,6 +37,8 @@ struct Job
     bool written = false;
 };
 
+std::atomic<int> g_running{0};
+
 QWidget* defaultParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -55,7 +59,9 @@ bool writeFileWithProgress(const QString& path, const QByteArray& data, QWidget*
     const auto job = std::make_shared<Job>();
     // A thread of its own rather than the global pool: the pool waits for its work when the
     // program ends, and a write stuck on a dead medium must not keep the program from ending.
+    ++g_running;
     QThread* const thread = QThread::create([job, path, data] {
+        const auto done = qScopeGuard([] { --g_running; });
         try {
             job->written = writeFileReplacing(path, data, job->control);
         } catch (const Error& e) {
@@ -136,6 +142,11 @@ bool writeFileWithProgress(const QString& path, const QByteArray& data, QWidget*
     if (!job->error.isEmpty())
         throw Error(job->error);
     return job->written;
+}
+
+int writesInProgress()
+{
+    return g_running.load();
 }
 
 } // namespace fw

@@ -16,4 +16,8 @@ namespace fw {
 // QApplication, it writes in place.
 bool writeFileWithProgress(const QString& path, const QByteArray& data, QWidget* parent = nullptr);
 
+// How many such writes are still going on, those given up by a cancel or a stall included (they
+// end on their own once the medium answers again).
+int writesInProgress();
+
 } // namespace fw
