@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QThread>
@@ -60,6 +61,7 @@ bool writeFileWithProgress(const QString& path, const QByteArray& data, QWidget*
     // A thread of its own rather than the global pool: the pool waits for its work when the
     // program ends, and a write stuck on a dead medium must not keep the program from ending.
     ++g_running;
+    bool finished = false;
     QThread* const thread = QThread::create([job, path, data] {
         const auto done = qScopeGuard([] { --g_running; });
         try {
@@ -70,10 +72,17 @@ bool writeFileWithProgress(const QString& path, const QByteArray& data, QWidget*
             job->error = QString::fromLatin1(kStreamWriteError);
         }
     });
-    // The thread object goes once the thread has ended, also when nobody waits for it any more.
+    // A write given up goes on alone: its thread object goes once it has ended. One waited for to
+    // its end goes here, at once.
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    const QPointer<QThread> guard(thread);
+    const auto reap = qScopeGuard([&] {
+        if (finished && guard) {
+            guard->wait();
+            delete guard.data();
+        }
+    });
     QEventLoop loop;
-    bool finished = false;
     bool woken = false;
     const auto wake = [&] {
         woken = true;
