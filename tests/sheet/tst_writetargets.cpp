@@ -200,7 +200,12 @@ public:
         if (m_process.state() != QProcess::Running)
             return;
         resume();
-        QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), QStringLiteral("-z"), m_where});
+        QString fusermount = QStandardPaths::findExecutable(QStringLiteral("fusermount"));
+        if (fusermount.isEmpty())
+            fusermount = QStandardPaths::findExecutable(QStringLiteral("fusermount3"));
+        if (fusermount.isEmpty() ||
+            QProcess::execute(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), m_where}) != 0)
+            ::umount2(QFile::encodeName(m_where).constData(), MNT_DETACH);
         if (!m_process.waitForFinished(10000))
             m_process.kill();
         m_process.waitForFinished();
@@ -735,7 +740,8 @@ void TestWriteTargets::slowTargets()
     after.sort();
     QCOMPARE(entries(folder), after);
     if (target == SlowTarget::TerminalReadByTheWindow) {
-        QCOMPARE(terminal->received().size(), size);
+        // The last bytes may still be on their way through the terminal.
+        QTRY_COMPARE((terminal->drain(), terminal->received().size()), size);
         QVERIFY(terminal->received().startsWith(w.magic));
     }
     if (written) {
