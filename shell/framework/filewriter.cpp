@@ -28,8 +28,9 @@ std::atomic<qint64> g_stallTimeoutMs{30000};
 
 // One wait for a device: the longest a cancel or the stall timeout waits to be seen.
 constexpr int kSliceMs = 100;
-// Files are written in pieces of this size, so that progress shows and a cancel is seen between them.
-constexpr qsizetype kPieceBytes = 256 * 1024;
+// Files are written in pieces of this size, so that progress shows and a cancel is seen between
+// them. Small enough that a medium as slow as 2 KiB/s still shows progress within the stall timeout.
+constexpr qsizetype kPieceBytes = 64 * 1024;
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
 
