@@ -6,9 +6,12 @@
 #include "tst_reportfixture.h"
 
 #include "sheet/report/exportformat.h"
+#include "sheet/report/previewwindow.h"
 #include "shell/framework/error.h"
+#include "shell/framework/errorreport.h"
 #include "shell/framework/filewriter.h"
 #include "shell/framework/picture.h"
+#include "shell/framework/savepicturedialog.h"
 #include "shell/framework/writeprogress.h"
 
 #include <QDir>
@@ -279,12 +282,14 @@ private:
     QByteArray m_received;
 };
 
-// The progress dialog of a write going on, once it is shown.
-QProgressDialog* visibleProgress()
+// The Cancel button of a write going on, once its progress is shown. (The preview's own progress
+// of an export has none.)
+QPushButton* visibleCancel()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress && progress->isVisible())
-            return progress;
+        auto* progress = qobject_cast<QProgressDialog*>(widget);
+        if (QPushButton* cancel = progress && progress->isVisible() ? progress->findChild<QPushButton*>() : nullptr)
+            return cancel;
     }
     return nullptr;
 }
@@ -333,6 +338,8 @@ private slots:
     void slowTargets_data();
     void slowTargets();
     void killedWriterOnFat();
+    void previewExportOntoHangingMedium_data();
+    void previewExportOntoHangingMedium();
 
 private:
     const Writer& writer(const QString& name) const;
@@ -715,11 +722,11 @@ void TestWriteTargets::slowTargets()
             terminal->drain();
         if (target == SlowTarget::Fat && ticks == 5)
             fat->resume();
-        if (QProgressDialog* progress = visibleProgress()) {
+        if (QPushButton* cancelButton = visibleCancel()) {
             progressShown = true;
             if (cancel) {
                 cancel = false;
-                progress->findChild<QPushButton*>()->click();
+                cancelButton->click();
             }
         }
     });
@@ -815,6 +822,56 @@ void TestWriteTargets::killedWriterOnFat()
     QCOMPARE(entries(folder), expected);
     QCOMPARE(contentOf(photo), kOld);
     QCOMPARE(contentOf(folder + u'/' + lookalike), QByteArray("mine"));
+}
+
+void TestWriteTargets::previewExportOntoHangingMedium_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("cancelled") << true << QStringList();
+    QTest::newRow("hanging for good") << false << QStringList{QStringLiteral("Stream write error.")};
+}
+
+// The export from the print preview onto a medium that hangs: the preview reports a write that
+// failed, and nothing for one the user cancelled.
+void TestWriteTargets::previewExportOntoHangingMedium()
+{
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, reports);
+    const QString folder = m_dir.filePath(QStringLiteral("preview%1").arg(++m_row));
+    FatMount fat(m_dir.filePath(QStringLiteral("image%1").arg(m_row)), folder, true);
+    if (fat.skipReason())
+        QSKIP(fat.skipReason());
+    const QString path = folder + QStringLiteral("/sheet.bmp");
+    writeBytes(path, kOld);
+    QStringList shown;
+    fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { shown << text; });
+    const auto stopRecording = qScopeGuard([] { fw::ErrorReport::setRecorder({}); });
+    std::optional<StallTimeout> stall;
+    if (!cancel)
+        stall.emplace(std::chrono::seconds(2));
+
+    report::PreviewWindow window(m_report.page(), m_report.settings(), QStringLiteral("sheet"));
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (QPushButton* cancelButton = cancel ? visibleCancel() : nullptr) {
+            cancel = false;
+            cancelButton->click();
+        }
+    });
+    fw::SavePictureDialog::setNextFileName(path);
+    fat.stop();
+    ticker.start();
+    window.exportAs(report::ExportFormat::Bmp);
+    ticker.stop();
+    fat.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(fw::writesInProgress(), 0, 10000);
+
+    QVERIFY(!cancel); // Cancel was pressed where asked for
+    QCOMPARE(shown, reports);
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("sheet.bmp")});
+    QCOMPARE(contentOf(path), kOld);
 }
 
 QTEST_MAIN(TestWriteTargets)
