@@ -1,5 +1,6 @@
 #include "shell/framework/writeprogress.h"
 
+#include "shell/framework/application.h"
 #include "shell/framework/error.h"
 #include "shell/framework/filewriter.h"
 
@@ -99,7 +100,7 @@ bool writeFileWithProgress(const QString& path, const QByteArray& data, QWidget*
     if (!finished) {
         QProgressDialog progress(QStringLiteral("正在写入 %1 …").arg(QFileInfo(path).fileName()),
                                  QStringLiteral("取消"), 0, kSteps, parent ? parent : defaultParent());
-        progress.setWindowTitle(QApplication::applicationDisplayName());
+        progress.setWindowTitle(Application::title());
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
