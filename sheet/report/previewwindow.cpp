@@ -180,7 +180,8 @@ void PreviewWindow::exportAs(ExportFormat format)
                                                      : exportPage(format, page(), path, &error);
     progress.reset();
     QApplication::restoreOverrideCursor();
-    if (!written)
+    // A write the user cancelled fails without a text: nothing to report.
+    if (!written && !error.isEmpty())
         fw::ErrorReport::showError(this, error);
 }
 

@@ -1,15 +1,17 @@
 #include "sheet/report/savefile.h"
 
 #include "shell/framework/error.h"
-#include "shell/framework/filewriter.h"
+#include "shell/framework/writeprogress.h"
 
 namespace report {
 
 bool saveFile(const QString& path, const QByteArray& data, QString* errorText)
 {
     try {
-        fw::writeFileReplacing(path, data);
-        return true;
+        const bool written = fw::writeFileWithProgress(path, data);
+        if (!written && errorText)
+            errorText->clear();
+        return written;
     } catch (const fw::Error& error) {
         if (errorText)
             *errorText = error.message();

@@ -3,7 +3,7 @@
 #include "shell/framework/bitmapdecoder.h"
 #include "shell/framework/error.h"
 #include "shell/framework/filereader.h"
-#include "shell/framework/filewriter.h"
+#include "shell/framework/writeprogress.h"
 
 #include <QtEndian>
 
@@ -95,7 +95,9 @@ Picture Picture::fromResource(const QString& resourcePath)
 
 void Picture::saveToFile(const QString& path) const
 {
-    writeFileReplacing(path, encodeBitmap(m_image));
+    // Encoded here, written away from the window's thread; a save the user cancelled leaves the
+    // file as it was and reports nothing.
+    writeFileWithProgress(path, encodeBitmap(m_image));
 }
 
 QImage Picture::withTransparency() const

@@ -14,3 +14,9 @@ fb_add_test(tst_writetargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_writetargets.
 find_package(Cups REQUIRED)
 add_library(tst_cups_fixture OBJECT ${CMAKE_CURRENT_LIST_DIR}/cupsfixture.cpp ${CMAKE_CURRENT_LIST_DIR}/cupsfixture.h)
 target_link_libraries(tst_cups_fixture PUBLIC Qt6::Test Cups::Cups)
+
+# A writer that stops in the middle of its write, for tst_writetargets to kill there.
+add_executable(tst_writer_helper ${CMAKE_CURRENT_LIST_DIR}/writerhelper.cpp)
+target_link_libraries(tst_writer_helper PRIVATE fb_framework)
+target_compile_definitions(tst_writetargets PRIVATE WRITER_HELPER="$<TARGET_FILE:tst_writer_helper>")
+add_dependencies(tst_writetargets tst_writer_helper)

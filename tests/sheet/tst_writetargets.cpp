@@ -1,26 +1,39 @@
 // Every file the booth writes, the saved shot and the five exports of the sheet, onto every kind of
 // target: what the user is told, that an old file survives a failure byte for byte, and that
-// nothing is left beside the target.
+// nothing is left beside the target. Slow and odd targets (a terminal nobody reads, a hanging
+// medium, FAT, a read-only mount) with the window's event loop running throughout, and a writer
+// killed on FAT.
 #include "tst_reportfixture.h"
 
 #include "sheet/report/exportformat.h"
+#include "sheet/report/previewwindow.h"
 #include "shell/framework/error.h"
+#include "shell/framework/errorreport.h"
 #include "shell/framework/filewriter.h"
 #include "shell/framework/picture.h"
+#include "shell/framework/savepicturedialog.h"
+#include "shell/framework/writeprogress.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -143,9 +156,176 @@ private:
     bool m_mounted = false;
 };
 
+// A FAT file system (mkfs.vfat) in an image file, mounted through FUSE (fusefat), which needs
+// neither a vfat module in the kernel nor a loop device. The FUSE process is this test's child: a
+// test stops it to make the medium hang, and lets it go on again.
+class FatMount
+{
+public:
+    FatMount(const QString& image, const QString& where, bool writable, qint64 bytes = 32 << 20) : m_where(where)
+    {
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"), {"/usr/sbin", "/sbin"});
+        const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+        if (mkfs.isEmpty() || fusefat.isEmpty()) {
+            m_skip = "needs mkfs.vfat (package dosfstools) and fusefat (package fusefat)";
+            return;
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            m_skip = "needs FUSE: /dev/fuse cannot be opened here";
+            return;
+        }
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(bytes)) {
+            m_skip = "cannot make the image file";
+            return;
+        }
+        file.close();
+        if (QProcess::execute(mkfs, {image}) != 0) {
+            m_skip = "mkfs.vfat failed";
+            return;
+        }
+        QDir().mkpath(where);
+        const dev_t before = deviceOf(where);
+        QStringList arguments{QStringLiteral("-f")};
+        arguments << QStringLiteral("-o") << QLatin1String(writable ? "rw+" : "ro");
+        // It reports every call on its output: nobody reads that.
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(fusefat, arguments << image << where);
+        if (!m_process.waitForStarted() ||
+            !QTest::qWaitFor([&] { return m_process.state() != QProcess::Running || deviceOf(where) != before; },
+                             10000) ||
+            m_process.state() != QProcess::Running)
+            m_skip = "fusefat could not mount the image (FUSE needs root or a set-user-ID fusermount)";
+    }
+    ~FatMount()
+    {
+        if (m_process.state() != QProcess::Running)
+            return;
+        resume();
+        QString fusermount = QStandardPaths::findExecutable(QStringLiteral("fusermount"));
+        if (fusermount.isEmpty())
+            fusermount = QStandardPaths::findExecutable(QStringLiteral("fusermount3"));
+        if (fusermount.isEmpty() ||
+            QProcess::execute(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), m_where}) != 0)
+            ::umount2(QFile::encodeName(m_where).constData(), MNT_DETACH);
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    FatMount(const FatMount&) = delete;
+    FatMount& operator=(const FatMount&) = delete;
+
+    // Empty when mounted, else why not.
+    const char* skipReason() const { return m_skip; }
+    // The medium hangs: every access waits until resume().
+    void stop() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+
+private:
+    static dev_t deviceOf(const QString& path)
+    {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : 0;
+    }
+
+    QString m_where;
+    QProcess m_process;
+    const char* m_skip = nullptr;
+};
+
+// A pseudo-terminal in raw mode whose other end is read only when the test says so.
+class Terminal
+{
+public:
+    Terminal()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        m_slavePath = QString::fromLocal8Bit(::ptsname(m_master));
+        // Kept open so that the terminal's settings hold, raw: the bytes arrive as written.
+        m_slave = ::open(QFile::encodeName(m_slavePath).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        if (m_slave >= 0 && ::tcgetattr(m_slave, &raw) == 0) {
+            ::cfmakeraw(&raw);
+            ::tcsetattr(m_slave, TCSANOW, &raw);
+        }
+    }
+    ~Terminal()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool isValid() const { return m_slave >= 0; }
+    QString path() const { return m_slavePath; }
+    // Reads what is there without waiting.
+    void drain()
+    {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(m_master, buffer, sizeof buffer)) > 0;)
+            m_received.append(buffer, n);
+    }
+    const QByteArray& received() const { return m_received; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QByteArray m_received;
+};
+
+// The Cancel button of a write going on, once its progress is shown. (The preview's own progress
+// of an export has none.)
+QPushButton* visibleCancel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(widget);
+        if (QPushButton* cancel = progress && progress->isVisible() ? progress->findChild<QPushButton*>() : nullptr)
+            return cancel;
+    }
+    return nullptr;
+}
+
+// Sets how long a write may stall, for one test row.
+class StallTimeout
+{
+public:
+    explicit StallTimeout(std::chrono::milliseconds timeout) : m_old(fw::writeStallTimeout())
+    {
+        fw::setWriteStallTimeout(timeout);
+    }
+    ~StallTimeout() { fw::setWriteStallTimeout(m_old); }
+    StallTimeout(const StallTimeout&) = delete;
+    StallTimeout& operator=(const StallTimeout&) = delete;
+
+private:
+    std::chrono::milliseconds m_old;
+};
+
+enum class SlowTarget
+{
+    TerminalNobodyReads,
+    TerminalReadByTheWindow,
+    TerminalCancelled,
+    Fifo,
+    Fat,
+    FatHangingCancelled,
+    FatHangingForGood,
+    ReadOnlyMount,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(SlowTarget)
 
 class TestWriteTargets : public QObject
 {
@@ -155,6 +335,11 @@ private slots:
     void targets_data();
     void targets();
     void killedWriterLeavesNothing();
+    void slowTargets_data();
+    void slowTargets();
+    void killedWriterOnFat();
+    void previewExportOntoHangingMedium_data();
+    void previewExportOntoHangingMedium();
 
 private:
     const Writer& writer(const QString& name) const;
@@ -433,6 +618,258 @@ void TestWriteTargets::killedWriterLeavesNothing()
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ, "the writer was not killed mid-way");
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("sheet.bmp")});
+    QCOMPARE(contentOf(path), kOld);
+}
+
+void TestWriteTargets::slowTargets_data()
+{
+    QTest::addColumn<QString>("writerName");
+    QTest::addColumn<SlowTarget>("target");
+    const std::pair<const char*, SlowTarget> targets[] = {
+        {"a terminal nobody reads", SlowTarget::TerminalNobodyReads},
+        {"a terminal the window reads", SlowTarget::TerminalReadByTheWindow},
+        {"a terminal nobody reads, cancelled", SlowTarget::TerminalCancelled},
+        {"a FIFO", SlowTarget::Fifo},
+        {"FAT", SlowTarget::Fat},
+        {"FAT hanging, cancelled", SlowTarget::FatHangingCancelled},
+        {"FAT hanging for good", SlowTarget::FatHangingForGood},
+        {"a read-only mount", SlowTarget::ReadOnlyMount},
+    };
+    // The shot's save and an export, each large enough to fill a terminal's buffer.
+    for (const char* w : {"shot", "BMP"}) {
+        for (const auto& [name, target] : targets)
+            QTest::addRow("%s onto %s", w, name) << QString::fromLatin1(w) << target;
+    }
+}
+
+// Each write runs with a timer of the window's thread ticking beside it; where the target is slow,
+// that timer is what lets the write end (it reads the terminal, lets the medium go on, presses
+// Cancel), so a write that blocked the window would never end.
+void TestWriteTargets::slowTargets()
+{
+    QFETCH(QString, writerName);
+    QFETCH(SlowTarget, target);
+    const Writer& w = writer(writerName);
+    const qint64 size = m_sizes.at(writerName);
+
+    const QString folder = m_dir.filePath(QStringLiteral("slow%1").arg(++m_row));
+    QVERIFY(QDir().mkpath(folder));
+    QString path = folder + QStringLiteral("/sheet.out");
+    QString expected;                               // the error text; empty: written, or cancelled
+    QStringList after{QStringLiteral("sheet.out")}; // what the folder holds in the end
+    bool oldFile = false;                           // the target holds kOld before, and keeps it
+    bool written = false;                           // the new content is at `path` in the end
+    bool cancel = false;                            // Cancel is pressed once the progress shows
+    bool slow = true;                               // the write lasts until the window acts
+    std::unique_ptr<Terminal> terminal;
+    std::unique_ptr<FatMount> fat;
+    std::optional<StallTimeout> stall;
+    const QString stallError = QString::fromLatin1(fw::kStreamWriteError);
+
+    switch (target) {
+    case SlowTarget::TerminalNobodyReads:
+    case SlowTarget::TerminalReadByTheWindow:
+    case SlowTarget::TerminalCancelled:
+        terminal = std::make_unique<Terminal>();
+        QVERIFY(terminal->isValid());
+        path = terminal->path();
+        after.clear();
+        if (target == SlowTarget::TerminalNobodyReads) {
+            stall.emplace(std::chrono::seconds(2));
+            expected = stallError;
+        }
+        cancel = target == SlowTarget::TerminalCancelled;
+        break;
+    case SlowTarget::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        expected = QStringLiteral("Cannot create file \"%1\". It is not a regular file").arg(path);
+        slow = false;
+        break;
+    case SlowTarget::Fat:
+    case SlowTarget::FatHangingCancelled:
+    case SlowTarget::FatHangingForGood:
+    case SlowTarget::ReadOnlyMount:
+        fat = std::make_unique<FatMount>(m_dir.filePath(QStringLiteral("image%1").arg(m_row)), folder,
+                                         target != SlowTarget::ReadOnlyMount);
+        if (fat->skipReason())
+            QSKIP(fat->skipReason());
+        if (target == SlowTarget::ReadOnlyMount) {
+            expected = QStringLiteral("Cannot create file \"%1\". Read-only file system").arg(path);
+            after.clear();
+            slow = false;
+            break;
+        }
+        writeBytes(path, kOld);
+        oldFile = target != SlowTarget::Fat;
+        written = target == SlowTarget::Fat;
+        cancel = target == SlowTarget::FatHangingCancelled;
+        if (target == SlowTarget::FatHangingForGood) {
+            stall.emplace(std::chrono::seconds(2));
+            expected = stallError;
+        }
+        fat->stop();
+        break;
+    }
+
+    int ticks = 0;
+    bool progressShown = false;
+    QTimer window;
+    window.setInterval(10);
+    connect(&window, &QTimer::timeout, this, [&] {
+        ++ticks;
+        if (target == SlowTarget::TerminalReadByTheWindow)
+            terminal->drain();
+        if (target == SlowTarget::Fat && ticks == 5)
+            fat->resume();
+        if (QPushButton* cancelButton = visibleCancel()) {
+            progressShown = true;
+            if (cancel) {
+                cancel = false;
+                cancelButton->click();
+            }
+        }
+    });
+    window.start();
+    const QString error = w.write(path);
+    const int ticksDuringWrite = ticks;
+    window.stop();
+    if (fat)
+        fat->resume();
+    // A write given up goes on until the medium answers, and then cleans up after itself.
+    QTRY_COMPARE_WITH_TIMEOUT(fw::writesInProgress(), 0, 10000);
+
+    QCOMPARE(error, expected);
+    if (slow)
+        QVERIFY2(ticksDuringWrite > 0, "the window's event loop stood still during the write");
+    if (target == SlowTarget::TerminalCancelled || target == SlowTarget::FatHangingCancelled)
+        QVERIFY(progressShown);
+    after.sort();
+    QCOMPARE(entries(folder), after);
+    if (target == SlowTarget::TerminalReadByTheWindow) {
+        // The last bytes may still be on their way through the terminal.
+        QTRY_COMPARE((terminal->drain(), terminal->received().size()), size);
+        QVERIFY(terminal->received().startsWith(w.magic));
+    }
+    if (written) {
+        const QByteArray content = contentOf(path);
+        QCOMPARE(content.size(), size);
+        QVERIFY(content.startsWith(w.magic));
+    }
+    if (oldFile)
+        QCOMPARE(contentOf(path), kOld);
+}
+
+void TestWriteTargets::killedWriterOnFat()
+{
+    // FAT has no unnamed files: a writer killed in the middle leaves its temporary file, which the
+    // next save into the folder removes, unless another writer still holds it.
+    const QString folder = m_dir.filePath(QStringLiteral("killedfat"));
+    FatMount fat(m_dir.filePath(QStringLiteral("killed.img")), folder, true, 64 << 20);
+    if (fat.skipReason())
+        QSKIP(fat.skipReason());
+    const QString photo = folder + QStringLiteral("/photo.bmp");
+    writeBytes(photo, kOld);
+    // The user's own file, named almost like the writer's.
+    const QString lookalike = QStringLiteral(".framebooth-mine.part");
+    writeBytes(folder + u'/' + lookalike, "mine");
+
+    const auto leftovers = [&] {
+        QStringList names;
+        for (const QString& name : entries(folder)) {
+            if (fw::isTemporaryName(QFile::encodeName(name).constData()))
+                names << name;
+        }
+        return names;
+    };
+    // A writer that has written half of its 8 MiB and waits there to be killed.
+    const auto startWriter = [](QProcess& writer, const QString& target) {
+        writer.start(QStringLiteral(WRITER_HELPER), {target, QString::number(8 << 20)});
+        QVERIFY(writer.waitForStarted());
+        while (!writer.canReadLine())
+            QVERIFY2(writer.waitForReadyRead(60000), "the writer never got halfway");
+        QCOMPARE(writer.readLine(), QByteArray("half\n"));
+    };
+    const auto killWriter = [](QProcess& writer) {
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished());
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+    };
+
+    // One writer still at work in the folder, holding its temporary file; one killed halfway.
+    QProcess working;
+    startWriter(working, folder + QStringLiteral("/other.bmp"));
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList held = leftovers();
+    QCOMPARE(held.size(), 1);
+    QProcess killed;
+    startWriter(killed, photo);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(leftovers().size(), 2);
+    killWriter(killed);
+    QCOMPARE(leftovers().size(), 2); // the kill left the new content under its temporary name
+
+    fw::Picture(shotImage()).saveToFile(folder + QStringLiteral("/next.bmp"));
+    QCOMPARE(leftovers(), held); // the one still being written stays
+
+    killWriter(working);
+    fw::Picture(shotImage()).saveToFile(folder + QStringLiteral("/last.bmp"));
+    QStringList expected{lookalike, QStringLiteral("last.bmp"), QStringLiteral("next.bmp"),
+                         QStringLiteral("photo.bmp")};
+    expected.sort();
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(contentOf(photo), kOld);
+    QCOMPARE(contentOf(folder + u'/' + lookalike), QByteArray("mine"));
+}
+
+void TestWriteTargets::previewExportOntoHangingMedium_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("cancelled") << true << QStringList();
+    QTest::newRow("hanging for good") << false << QStringList{QStringLiteral("Stream write error.")};
+}
+
+// The export from the print preview onto a medium that hangs: the preview reports a write that
+// failed, and nothing for one the user cancelled.
+void TestWriteTargets::previewExportOntoHangingMedium()
+{
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, reports);
+    const QString folder = m_dir.filePath(QStringLiteral("preview%1").arg(++m_row));
+    FatMount fat(m_dir.filePath(QStringLiteral("image%1").arg(m_row)), folder, true);
+    if (fat.skipReason())
+        QSKIP(fat.skipReason());
+    const QString path = folder + QStringLiteral("/sheet.bmp");
+    writeBytes(path, kOld);
+    QStringList shown;
+    fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { shown << text; });
+    const auto stopRecording = qScopeGuard([] { fw::ErrorReport::setRecorder({}); });
+    std::optional<StallTimeout> stall;
+    if (!cancel)
+        stall.emplace(std::chrono::seconds(2));
+
+    report::PreviewWindow window(m_report.page(), m_report.settings(), QStringLiteral("sheet"));
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (QPushButton* cancelButton = cancel ? visibleCancel() : nullptr) {
+            cancel = false;
+            cancelButton->click();
+        }
+    });
+    fw::SavePictureDialog::setNextFileName(path);
+    fat.stop();
+    ticker.start();
+    window.exportAs(report::ExportFormat::Bmp);
+    ticker.stop();
+    fat.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(fw::writesInProgress(), 0, 10000);
+
+    QVERIFY(!cancel); // Cancel was pressed where asked for
+    QCOMPARE(shown, reports);
     QCOMPARE(entries(folder), QStringList{QStringLiteral("sheet.bmp")});
     QCOMPARE(contentOf(path), kOld);
 }

@@ -1,7 +1,10 @@
-// Bitmap files and their error texts, the error report's texts, and the program folder.
+// Bitmap files and their error texts, the error report's texts, and the program folder; the
+// writer and the files of other users: owners kept, links followed as the kernel would, and the
+// leftovers of a killed writer told from the user's files.
 #include "shell/framework/application.h"
 #include "shell/framework/error.h"
 #include "shell/framework/errorreport.h"
+#include "shell/framework/filewriter.h"
 #include "shell/framework/picture.h"
 #include "shell/programfolder.h"
 
@@ -11,7 +14,13 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +50,92 @@ QString errorOf(const std::function<void()>& action)
     return QString();
 }
 
+struct stat statusOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+bool chownPath(const QString& path, uid_t uid, gid_t gid)
+{
+    return ::lchown(QFile::encodeName(path).constData(), uid, gid) == 0;
+}
+
+bool chmodPath(const QString& path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// Users and groups that exist on no system here, for files of others.
+constexpr uid_t kOwner = 4321;
+constexpr gid_t kOwnerGroup = 4322;
+constexpr uid_t kStranger = 5555;
+constexpr uid_t kWriter = 6000;
+
+// Runs the writer as `uid` with the supplementary `groups`, in a child process, and gives its
+// error text (empty: written).
+QString writeAs(uid_t uid, const std::vector<gid_t>& groups, const QString& path, const QByteArray& data)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        QByteArray error;
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            error = "cannot become the writer";
+        else
+            error = errorOf([&] { fw::writeFileReplacing(path, data); }).toUtf8();
+        if (::write(pipeFds[1], error.constData(), error.size()) != error.size())
+            ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray error;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(error);
+}
+
+// Sets fs.protected_symlinks for one test and puts the old value back.
+class LinkProtection
+{
+public:
+    explicit LinkProtection(bool on) : m_old(read()) { m_set = !m_old.isEmpty() && write(on ? "1" : "0"); }
+    ~LinkProtection()
+    {
+        if (m_set)
+            write(m_old);
+    }
+    LinkProtection(const LinkProtection&) = delete;
+    LinkProtection& operator=(const LinkProtection&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
+    static QByteArray read()
+    {
+        QFile f(QString::fromLatin1(kPath));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    }
+    static bool write(const QByteArray& value)
+    {
+        QFile f(QString::fromLatin1(kPath));
+        return f.open(QIODevice::WriteOnly) && f.write(value) == value.size() && f.flush();
+    }
+
+    QByteArray m_old;
+    bool m_set = false;
+};
+
 } // namespace
 
 class TestFiles : public QObject
@@ -53,6 +148,12 @@ private slots:
     void saveErrors();
     void roundTrip();
     void failedSaveKeepsExistingFile();
+    void othersFiles_data();
+    void othersFiles();
+    void protectedLinks_data();
+    void protectedLinks();
+    void leftovers_data();
+    void leftovers();
     void transparentColour();
     void fullStopRule_data();
     void fullStopRule();
@@ -153,6 +254,201 @@ void TestFiles::failedSaveKeepsExistingFile()
     const QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : left)
         QVERIFY2(!name.startsWith(u'.'), qPrintable(name + QStringLiteral(" left behind")));
+}
+
+void TestFiles::othersFiles_data()
+{
+    QTest::addColumn<uint>("writer");        // 0: this process, as root
+    QTest::addColumn<QList<uint>>("groups"); // the writer's supplementary groups
+    QTest::addColumn<uint>("mode");          // of the file before
+    QTest::addColumn<bool>("sticky");        // the folder is sticky and everybody's
+    QTest::addColumn<uint>("expectedOwner");
+    QTest::addColumn<uint>("expectedGroup");
+    QTest::addColumn<uint>("expectedMode");
+    QTest::newRow("root keeps owner and group")
+        << 0u << QList<uint>{} << 0640u << false << uint(kOwner) << uint(kOwnerGroup) << 0640u;
+    QTest::newRow("root in a sticky folder everybody writes")
+        << 0u << QList<uint>{} << 0600u << true << uint(kOwner) << uint(kOwnerGroup) << 0600u;
+    QTest::newRow("root keeps a set-user-ID file's bit with its owner")
+        << 0u << QList<uint>{} << 04750u << false << uint(kOwner) << uint(kOwnerGroup) << 04750u;
+    QTest::newRow("a member of the file's group keeps the group")
+        << uint(kWriter) << QList<uint>{uint(kOwnerGroup)} << 0666u << false << uint(kWriter) << uint(kOwnerGroup)
+        << 0666u;
+    QTest::newRow("another user keeps the permissions only")
+        << uint(kWriter) << QList<uint>{} << 0666u << false << uint(kWriter) << uint(kWriter) << 0666u;
+    QTest::newRow("another user does not carry the set-user-ID bit")
+        << uint(kWriter) << QList<uint>{} << 04777u << false << uint(kWriter) << uint(kWriter) << 0777u;
+}
+
+void TestFiles::othersFiles()
+{
+    QFETCH(uint, writer);
+    QFETCH(QList<uint>, groups);
+    QFETCH(uint, mode);
+    QFETCH(bool, sticky);
+    QFETCH(uint, expectedOwner);
+    QFETCH(uint, expectedGroup);
+    QFETCH(uint, expectedMode);
+    if (::geteuid() != 0)
+        QSKIP("files of other users can be made only as root");
+    const QString folder = m_dir.filePath(QStringLiteral("others %1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(chmodPath(m_dir.path(), 0755));
+    QVERIFY(chmodPath(folder, sticky ? 01777 : 0777));
+    const QString path = folder + QStringLiteral("/shot.bmp");
+    writeBytes(path, "the owner's picture");
+    QVERIFY(chownPath(path, kOwner, kOwnerGroup));
+    QVERIFY(chmodPath(path, mode));
+
+    const QByteArray data = fw::Picture::encodeBitmap(sampleImage());
+    const QString error = writer == 0 ? errorOf([&] { fw::writeFileReplacing(path, data); })
+                                      : writeAs(writer, std::vector<gid_t>(groups.begin(), groups.end()), path, data);
+    QCOMPARE(error, QString());
+    const struct stat st = statusOf(path);
+    QCOMPARE(uint(st.st_uid), expectedOwner);
+    QCOMPARE(uint(st.st_gid), expectedGroup);
+    QCOMPARE(uint(st.st_mode & 07777), expectedMode);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), data);
+}
+
+void TestFiles::protectedLinks_data()
+{
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("protection"); // fs.protected_symlinks
+    QTest::addColumn<bool>("sticky");     // the link's folder is sticky and everybody's
+    QTest::addColumn<bool>("followed");
+    const uint stranger = kStranger;
+    const uint folderOwner = kOwner;
+    QTest::newRow("a stranger's link to a file") << stranger << true << true << true << false;
+    QTest::newRow("a stranger's link to a new file") << stranger << false << true << true << false;
+    QTest::newRow("the folder owner's link to a file") << folderOwner << true << true << true << true;
+    QTest::newRow("the folder owner's link to a new file") << folderOwner << false << true << true << true;
+    QTest::newRow("one's own link to a new file") << 0u << false << true << true << true;
+    QTest::newRow("a stranger's link, protection off") << stranger << true << false << true << true;
+    QTest::newRow("a stranger's link to a new file, protection off") << stranger << false << false << true << true;
+    QTest::newRow("a stranger's link in a folder that is not sticky") << stranger << false << true << false << true;
+}
+
+void TestFiles::protectedLinks()
+{
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, protection);
+    QFETCH(bool, sticky);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("planting another user's link and setting fs.protected_symlinks need root");
+    const LinkProtection guard(protection);
+    if (!guard.isSet())
+        QSKIP("fs.protected_symlinks cannot be set here (/proc/sys is read-only)");
+
+    // A folder shared by everybody, as /tmp is, owned by someone else than the writer.
+    const QString base = m_dir.filePath(QStringLiteral("links %1").arg(QTest::currentDataTag()));
+    const QString shared = base + QStringLiteral("/shared");
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(chmodPath(m_dir.path(), 0755));
+    QVERIFY(chmodPath(base, 0755));
+    QVERIFY(chownPath(shared, kOwner, kOwnerGroup));
+    QVERIFY(chmodPath(shared, sticky ? 01777 : 0777));
+    const QString target = base + QStringLiteral("/target.bmp");
+    if (targetExists)
+        writeBytes(target, "precious");
+    const QString link = shared + QStringLiteral("/shot.bmp");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(chownPath(link, linkOwner, linkOwner));
+
+    const QString error = errorOf([&] { fw::Picture(sampleImage()).saveToFile(link); });
+    QVERIFY(S_ISLNK(statusOf(link).st_mode)); // the link itself is never replaced
+    QFile f(target);
+    if (followed) {
+        QCOMPARE(error, QString());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("BM"));
+    } else {
+        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". Permission denied").arg(link));
+        if (targetExists) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("precious"));
+        } else {
+            QVERIFY(!f.exists());
+        }
+    }
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("shot.bmp")});
+}
+
+void TestFiles::leftovers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, locked, stranger's, linked, folder, link, fifo
+    QTest::addColumn<bool>("removed");
+    const QString ours = QStringLiteral(".framebooth-0a1b2c3d4e5f.part");
+    QTest::newRow("a killed writer's file") << ours << "file" << true;
+    QTest::newRow("a file a writer holds locked") << ours << "locked" << false;
+    QTest::newRow("another user's file") << ours << "stranger's" << false;
+    QTest::newRow("a file with a second name") << ours << "linked" << false;
+    QTest::newRow("a folder") << ours << "folder" << false;
+    QTest::newRow("a symbolic link") << ours << "link" << false;
+    QTest::newRow("a FIFO") << ours << "fifo" << false;
+    QTest::newRow("capital letters") << ".framebooth-0A1B2C3D4E5F.part"
+                                     << "file" << false;
+    QTest::newRow("one letter short") << ".framebooth-0a1b2c3d4e5.part"
+                                      << "file" << false;
+    QTest::newRow("another ending") << ".framebooth-0a1b2c3d4e5f.bmp"
+                                    << "file" << false;
+    QTest::newRow("the name of earlier versions") << ".fb0a1b2c3d"
+                                                  << "file" << false;
+}
+
+void TestFiles::leftovers()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    const QString folder = m_dir.filePath(QStringLiteral("leftovers %1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString planted = folder + u'/' + name;
+    const QByteArray native = QFile::encodeName(planted);
+    int lockFd = -1;
+    const auto unlock = qScopeGuard([&] {
+        if (lockFd >= 0)
+            ::close(lockFd);
+    });
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(planted));
+    } else if (kind == QLatin1String("link")) {
+        writeBytes(folder + QStringLiteral("/elsewhere"), "x");
+        QVERIFY(QFile::link(QStringLiteral("elsewhere"), planted));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else {
+        writeBytes(planted, "half of a picture");
+        if (kind == QLatin1String("locked")) {
+            lockFd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            QCOMPARE(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+        } else if (kind == QLatin1String("stranger's")) {
+            if (::geteuid() != 0)
+                QSKIP("a file of another user can be made only as root");
+            QVERIFY(chownPath(planted, kStranger, kStranger));
+        } else if (kind == QLatin1String("linked")) {
+            QCOMPARE(::link(native.constData(), QFile::encodeName(folder + QStringLiteral("/hard")).constData()), 0);
+        }
+    }
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+
+    fw::Picture(sampleImage()).saveToFile(folder + QStringLiteral("/shot.bmp"));
+
+    QStringList expected = before;
+    expected << QStringLiteral("shot.bmp");
+    if (removed)
+        expected.removeOne(name);
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
 }
 
 void TestFiles::transparentColour()
