@@ -1,17 +1,60 @@
 #include "shell/app/commandline.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Qt's own command-line options, which the application object takes out of the arguments itself.
-// They are known here only so that they are not refused.
+// Qt's own command-line options: the application object takes them out of the arguments itself.
+// They are known here so that they are not refused and can be checked before Qt acts on them.
+// The X visual (-visual) is not among them: one that the X server lacks crashes Qt as it makes the
+// first window.
 const char* const kQtOptionsWithValue[] = {
     "platform", "platformpluginpath", "platformtheme", "plugin",      "display", "geometry",   "qwindowgeometry",
     "title",    "qwindowtitle",       "icon",          "qwindowicon", "style",   "stylesheet", "session",
     "name",     "qmljsdebugger",
 };
 const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+enum class PathKind
+{
+    File,
+    Folder
+};
+
+// Why `path` cannot be used as a file that is read whole, or as a folder, as a phrase; empty when
+// it can. A special file is refused from its type alone: opening a device or a FIFO may block or
+// do something to it.
+QString pathProblem(const QString& path, PathKind kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const auto unreadable = [&path](int error) {
+        return QStringLiteral("cannot read \"%1\": %2").arg(path, qt_error_string(error));
+    };
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0)
+        return unreadable(errno);
+    if (kind == PathKind::Folder && !S_ISDIR(status.st_mode))
+        return QStringLiteral("\"%1\" is not a folder").arg(path);
+    if (kind == PathKind::File && !S_ISREG(status.st_mode))
+        return QStringLiteral("\"%1\" is not a regular file").arg(path);
+    if (kind == PathKind::File && status.st_size > CommandLine::MaxQtFileSize)
+        return QStringLiteral("\"%1\" is larger than %2 MiB").arg(path).arg(CommandLine::MaxQtFileSize >> 20);
+    // Non-blocking, should the name have become a FIFO since.
+    const int fd = ::open(name.constData(),
+                          (kind == PathKind::Folder ? O_DIRECTORY : O_NONBLOCK | O_NOCTTY) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(errno);
+    ::close(fd);
+    return {};
+}
 
 } // namespace
 
@@ -58,24 +101,37 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     // exist yet: the usage line is the program's own.
     const QString text = parser.helpText();
     result.m_helpText = QStringLiteral("Usage: framebooth [options]") + text.mid(text.indexOf(u'\n'));
-    if (!parser.parse(arguments)) {
+    const auto refuse = [&result](const QString& error) {
         result.m_action = Action::Error;
-        result.m_errorText = parser.errorText();
+        result.m_errorText = error;
         return result;
-    }
-    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty()) {
-        result.m_action = Action::Error;
-        result.m_errorText = QStringLiteral("Unexpected argument '%1'.").arg(extra.first());
-        return result;
-    }
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
+        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(extra.first()));
     result.m_camera = parser.value(camera);
-    if (parser.isSet(camera) && result.m_camera.isEmpty()) {
-        result.m_action = Action::Error;
-        result.m_errorText = QStringLiteral("The camera name is empty.");
-        return result;
-    }
-    result.m_platformChosen = parser.isSet(QStringLiteral("platform"));
+    if (parser.isSet(camera) && result.m_camera.isEmpty())
+        return refuse(QStringLiteral("The camera name is empty."));
+    const QString platform = QStringLiteral("platform");
+    // Given more than once, Qt's options count as Qt counts them: the last platform, display and
+    // plug-in folder.
+    result.m_platform = parser.value(platform);
+    if (parser.isSet(platform) && result.m_platform.split(u';', Qt::SkipEmptyParts).isEmpty())
+        return refuse(QStringLiteral("The platform name is empty."));
+    result.m_platformPluginPath = parser.value(QStringLiteral("platformpluginpath"));
     result.m_display = parser.value(QStringLiteral("display"));
+    for (const char* name : kQtOptionsWithValue) {
+        const QString option = QString::fromLatin1(name);
+        if (option == platform)
+            continue;
+        for (const QString& value : parser.values(option))
+            result.m_qtOptions.push_back({option, value});
+    }
+    for (const char* name : kQtFlags) {
+        if (parser.isSet(QString::fromLatin1(name)))
+            result.m_qtFlags << QString::fromLatin1(name);
+    }
     if (parser.isSet(help))
         result.m_action = Action::Help;
     else if (parser.isSet(version))
@@ -83,4 +139,31 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     else if (parser.isSet(listCameras))
         result.m_action = Action::ListCameras;
     return result;
+}
+
+QStringList CommandLine::qtArguments() const
+{
+    QStringList arguments;
+    for (const auto& [name, value] : m_qtOptions)
+        arguments << u'-' + name << value;
+    for (const QString& flag : m_qtFlags)
+        arguments << u'-' + flag;
+    return arguments;
+}
+
+QString CommandLine::qtFileProblem() const
+{
+    for (const auto& [name, value] : m_qtOptions) {
+        QString problem;
+        if (name == QLatin1String("stylesheet"))
+            problem = pathProblem(value, PathKind::File);
+        // A window icon is a file when its path is absolute, else a name in the icon theme.
+        else if ((name == QLatin1String("icon") || name == QLatin1String("qwindowicon")) && QDir::isAbsolutePath(value))
+            problem = pathProblem(value, PathKind::File);
+        else if (name == QLatin1String("platformpluginpath"))
+            problem = pathProblem(value, PathKind::Folder);
+        if (!problem.isEmpty())
+            return QStringLiteral("-%1: %2").arg(name, problem);
+    }
+    return {};
 }

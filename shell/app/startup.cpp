@@ -132,7 +132,7 @@ QString displayName(const CommandLine& commandLine)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return commandLine.display().isEmpty() ? qEnvironmentVariable("DISPLAY") : commandLine.display();
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return QStringLiteral("wayland-") + qEnvironmentVariable("WAYLAND_DISPLAY");
     return QGuiApplication::platformName();
 }
@@ -161,27 +161,36 @@ int runFramebooth(int argc, char** argv)
         break;
     }
 
-    const DisplayChoice display =
-        DisplayChoice::choose(DisplayChoice::currentSession(commandLine.platformChosen(), commandLine.display()));
+    // Everything that would make Qt abort, hang or run out of memory as the application object is
+    // made is checked before: the files Qt's options name, the platform and its display.
+    if (const QString problem = commandLine.qtFileProblem(); !problem.isEmpty()) {
+        print(stderr, QStringLiteral("framebooth: ") + problem + u'\n');
+        return 1;
+    }
+    DisplayChoice::Session session =
+        DisplayChoice::currentSession(commandLine.platform(), commandLine.platformPluginPath(), commandLine.display());
+    const DisplayChoice display = DisplayChoice::choose(session);
     if (!display.problem.isEmpty()) {
         print(stderr, display.errorLine() + u'\n');
-        if (display.boxOnWayland)
-            showOnWayland(argv[0], display.boxText());
+        if (!display.boxText.isEmpty())
+            showOnWayland(argv[0], display.boxText);
         return 1;
     }
     chooseCamera(commandLine.camera());
 
-    // The application object takes its own options out of these, so they outlive it.
-    std::vector<QByteArray> added;
-    for (const QString& argument : display.qtArguments)
-        added.push_back(argument.toLocal8Bit());
-    std::vector<char*> qtArgv(argv, argv + argc);
-    for (size_t i = 0; i < added.size(); ++i)
-        qtArgv.insert(qtArgv.begin() + 1 + static_cast<std::ptrdiff_t>(i), added[i].data());
+    // The application object is given the platform chosen and Qt's options in the one form Qt
+    // reads, and takes them out of its arguments; they outlive it.
+    std::vector<QByteArray> qtArguments{QByteArray(argv[0])};
+    for (const QString& argument : display.qtArguments + commandLine.qtArguments())
+        qtArguments.push_back(argument.toLocal8Bit());
+    std::vector<char*> qtArgv;
+    for (QByteArray& argument : qtArguments)
+        qtArgv.push_back(argument.data());
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArgv.size()) - 1;
 
     fw::Application app(qtArgc, qtArgv.data());
+    session.xConnection.reset();
     app.setApplicationName(QStringLiteral("framebooth"));
     app.setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
     const QtTranslations translations;
