@@ -1,4 +1,4 @@
-// Times the report engine on the sheet page: opening the preview until it is shown and painted,
+// Times the report engine on the full sheet page: opening the preview until it is shown and painted,
 // and each export (PDF, JPEG and BMP at 300 dpi, RTF, HTML). Prints the median, fastest and
 // slowest of repeated runs in milliseconds. Run under an X server (tests/xvfb-run-test.sh).
 #include "sheet/report/exportformat.h"
@@ -36,46 +36,27 @@ QImage shot(quint32 seed)
     return image;
 }
 
-// White inside a dotted green outline, as an empty slot of the panel shows.
-QImage placeholder(const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QRgb green = qRgb(0, 0xFF, 0);
-    for (int x = 0; x < size.width(); x += 2) {
-        image.setPixel(x, 0, green);
-        image.setPixel(x, size.height() - 1, green);
-    }
-    for (int y = 0; y < size.height(); y += 2) {
-        image.setPixel(0, y, green);
-        image.setPixel(size.width() - 1, y, green);
-    }
-    return image;
-}
-
-// The stored template with the eleven picture objects where printing puts them: four slots hold
-// camera-like shots, so that the exports compress pictures the way real photos compress, and the
-// others their placeholders.
+// The stored template with the eleven picture objects where printing puts them, every slot holding
+// a camera-like shot of its own: the full sheet, the largest page the exports ever write, with
+// pictures that compress the way real photos compress.
 void loadSheet(report::Report& report)
 {
     const struct
     {
         const char* object;
         long double left, top, width, height;
-        QSize slotSize;
-        bool shot;
     } places[] = {
-        {"Picture1", 19, 20.2L, 135, 108, {150, 120}, true},
-        {"Picture2", 154, 20.2L, 135, 108, {150, 120}, false},
-        {"Picture3", 289, 20.2L, 135, 108, {150, 120}, false},
-        {"Picture4", 19, 122.2L, 135, 108, {150, 120}, false},
-        {"Picture5", 154, 122.2L, 135, 108, {150, 120}, true},
-        {"Picture6", 289, 122.2L, 135, 108, {150, 120}, false},
-        {"Picture7", 19, 224.2L, 135, 108, {150, 120}, false},
-        {"Picture8", 154, 224.2L, 135, 108, {150, 120}, true},
-        {"Picture9", 289, 224.2L, 135, 108, {150, 120}, false},
-        {"Picture10", 19, 326.2L, 202.5L, 151.2L, {225, 168}, true},
-        {"Picture11", 221.5L, 326.2L, 202.5L, 151.2L, {225, 168}, false},
+        {"Picture1", 19, 20.2L, 135, 108},
+        {"Picture2", 154, 20.2L, 135, 108},
+        {"Picture3", 289, 20.2L, 135, 108},
+        {"Picture4", 19, 122.2L, 135, 108},
+        {"Picture5", 154, 122.2L, 135, 108},
+        {"Picture6", 289, 122.2L, 135, 108},
+        {"Picture7", 19, 224.2L, 135, 108},
+        {"Picture8", 154, 224.2L, 135, 108},
+        {"Picture9", 289, 224.2L, 135, 108},
+        {"Picture10", 19, 326.2L, 202.5L, 151.2L},
+        {"Picture11", 221.5L, 326.2L, 202.5L, 151.2L},
     };
     QFile stored(QStringLiteral(":/sheet/sheetreport.json"));
     if (!stored.open(QIODevice::ReadOnly))
@@ -87,7 +68,7 @@ void loadSheet(report::Report& report)
         if (!picture)
             qFatal("no picture object %s", slot.object);
         picture->setGeometry(slot.left, slot.top, slot.width, slot.height);
-        picture->setPicture(slot.shot ? shot(seed++) : placeholder(slot.slotSize));
+        picture->setPicture(shot(seed++));
     }
 }
 

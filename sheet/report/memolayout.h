@@ -22,8 +22,8 @@ struct MemoLine
     qreal width = 0;  // advance of the line's text, in page units
 };
 
-// A memo's text broken into lines. The painter and the PDF writer both draw from it, so every line
-// sits at the same place in every output.
+// A memo's text broken into lines. The renderer draws from it on every device (preview, printer,
+// PDF, pictures), so every line sits at the same place in every output.
 struct MemoLayout
 {
     QFont font; // pixel size kMemoFontScale times the font size in report units
@@ -31,7 +31,8 @@ struct MemoLayout
     std::vector<MemoLine> lines;
 };
 
-// The memo's font, unhinted and unkerned so that its advances match the standard PDF fonts.
+// The memo's font, unhinted and unkerned, so that its advances are the font's plain widths at every
+// size and a line is as long on screen as on paper.
 QFont memoFont(const MemoObject& memo);
 
 MemoLayout layoutMemo(const MemoObject& memo);

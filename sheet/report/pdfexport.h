@@ -7,9 +7,10 @@ namespace report {
 
 class Page;
 
-// The page as a one-page PDF 1.4 document of the paper's exact size (not rounded to whole points):
-// pictures as lossless RGB images at their exact places, memo text in the standard PDF fonts, which
-// share Arial's metrics (text outside their character set is drawn as outlines).
+// The page as a one-page PDF document, painted by the renderer that draws the preview and the
+// print. The paper is the page's own size as Qt's PDF engine writes it, in whole points; pictures
+// are embedded losslessly, and the memo's fonts are embedded as subsets, so text in any script
+// stays text.
 QByteArray pdfDocument(const Page& page);
 
 bool exportPdf(const Page& page, const QString& path, QString* errorText = nullptr);

@@ -16,11 +16,6 @@ constexpr long double mmToUnits(long double mm)
     return mm * kUnitsPerInch / kMmPerInch;
 }
 
-constexpr long double unitsToPoints(long double units)
-{
-    return units * kPointsPerInch / kUnitsPerInch;
-}
-
 constexpr long double pointsToUnits(long double points)
 {
     return points * kUnitsPerInch / kPointsPerInch;
@@ -32,7 +27,7 @@ constexpr long double unitsToTwips(long double units)
 }
 
 // `value` written with at most `decimals` decimals and no trailing zeros ("12.5", "-3", "0"), the
-// way the PDF and HTML exports write their numbers.
+// way the HTML export writes its numbers.
 QByteArray decimalText(long double value, int decimals);
 
 } // namespace report

@@ -5,13 +5,13 @@
 #include "shell/framework/filereader.h"
 #include "shell/framework/writeprogress.h"
 
-#include <QtEndian>
+#include <QBuffer>
+#include <QImageWriter>
 
 namespace fw {
 
 namespace {
-constexpr int kFileHeaderSize = 14;
-constexpr int kInfoHeaderSize = 40;
+constexpr int kDotsPerMeterAt96Dpi = 3780;
 } // namespace
 
 Picture::Picture(QImage image) : m_image(std::move(image))
@@ -46,37 +46,16 @@ QImage Picture::decodeBitmap(const QByteArray& data)
 
 QByteArray Picture::encodeBitmap(const QImage& source)
 {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    const int w = image.width();
-    const int h = image.height();
-    const int rowSize = (w * 3 + 3) & ~3;
-    const quint32 pixelBytes = static_cast<quint32>(rowSize) * static_cast<quint32>(h);
-    QByteArray out(kFileHeaderSize + kInfoHeaderSize + static_cast<qsizetype>(pixelBytes), '\0');
-    auto* p = reinterpret_cast<uchar*>(out.data());
-    p[0] = 'B';
-    p[1] = 'M';
-    qToLittleEndian<quint32>(static_cast<quint32>(out.size()), p + 2);
-    qToLittleEndian<quint32>(kFileHeaderSize + kInfoHeaderSize, p + 10);
-    uchar* info = p + kFileHeaderSize;
-    qToLittleEndian<quint32>(kInfoHeaderSize, info);
-    qToLittleEndian<qint32>(w, info + 4);
-    qToLittleEndian<qint32>(h, info + 8); // positive height: rows bottom-up
-    qToLittleEndian<quint16>(1, info + 12);
-    qToLittleEndian<quint16>(24, info + 14);
-    qToLittleEndian<quint32>(pixelBytes, info + 20);
-    qToLittleEndian<qint32>(3780, info + 24); // 96 dpi
-    qToLittleEndian<qint32>(3780, info + 28);
-    uchar* pixels = p + kFileHeaderSize + kInfoHeaderSize;
-    for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - y));
-        uchar* dst = pixels + static_cast<qsizetype>(y) * rowSize;
-        for (int x = 0; x < w; ++x) {
-            dst[3 * x] = static_cast<uchar>(qBlue(src[x]));
-            dst[3 * x + 1] = static_cast<uchar>(qGreen(src[x]));
-            dst[3 * x + 2] = static_cast<uchar>(qRed(src[x]));
-        }
-    }
-    return out;
+    // Qt's writer stores a 32-bit picture with 24 bits per pixel and the picture's own resolution:
+    // every saved picture is given the display's format and 96 dpi (3780 pixels per metre) first.
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    image.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
+    image.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "bmp").write(image); // in memory it fails only for an empty picture
+    return encoded;
 }
 
 void Picture::loadFromFile(const QString& path)

@@ -41,7 +41,8 @@ public:
     // fw::Error "Cannot create file ..." or "Stream write error"; a failed save loses nothing.
     void saveToFile(const QString& path) const;
 
-    // Windows bitmap encoding and decoding, as used by loadFromFile/saveToFile. Decoding gives
+    // Windows bitmap encoding and decoding, as used by loadFromFile/saveToFile. Encoding gives 24 bits
+    // per pixel at 96 dpi through Qt's bitmap writer (nothing for an empty picture). Decoding gives
     // Format_RGB32 and throws the errors of loadFromFile that concern the content (see BitmapDecoder).
     static QByteArray encodeBitmap(const QImage& image);
     static QImage decodeBitmap(const QByteArray& data);

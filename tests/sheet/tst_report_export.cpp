@@ -18,7 +18,9 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace sheetfixture;
 
@@ -50,6 +52,25 @@ QImage rasterizePdf(const QString& pdf, const QString& prefix)
     if (result.exitCode != 0)
         return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The fonts pdffonts lists in a PDF, each with whether it is embedded; empty when it cannot read it.
+std::vector<std::pair<QString, bool>> pdfFonts(const QString& pdf)
+{
+    const ToolResult result = runTool(QStringLiteral("pdffonts"), {pdf});
+    std::vector<std::pair<QString, bool>> fonts;
+    if (result.exitCode != 0)
+        return fonts;
+    // A header line, a rule of dashes, then one line per font: name, type, encoding, then emb sub uni.
+    const QRegularExpression row(
+        QStringLiteral("^(\\S+)\\s.*\\s(yes|no)\\s+(?:yes|no)\\s+(?:yes|no)\\s+\\d+\\s+\\d+$"));
+    const QStringList lines = QString::fromUtf8(result.out).split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = row.match(lines[i]);
+        if (m.hasMatch())
+            fonts.emplace_back(m.captured(1), m.captured(2) == QLatin1String("yes"));
+    }
+    return fonts;
 }
 
 const Slot& slotNamed(const QString& name)
@@ -126,7 +147,9 @@ class TestReportExport : public QObject
 private slots:
     void initTestCase();
 
-    void pdfPageIsExact();
+    void pdfPage();
+    void pdfPictures_data();
+    void pdfPictures();
     void pdfMemoScripts_data();
     void pdfMemoScripts();
 
@@ -175,6 +198,9 @@ void TestReportExport::initTestCase()
 
     m_rasters["pdf"] = rasterizePdf(path("sheet.pdf"), path("sheet-pdf"));
     QVERIFY2(!m_rasters["pdf"].isNull(), "pdftoppm could not read the PDF");
+    QCOMPARE(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), path("sheet.pdf"), path("sheet-pdfimage")})
+                 .exitCode,
+             0);
     m_rasters["bmp"] = QImage(path("sheet.bmp")).convertToFormat(QImage::Format_RGB32);
     m_rasters["jpeg"] = QImage(path("sheet.jpg")).convertToFormat(QImage::Format_RGB32);
 
@@ -188,7 +214,7 @@ void TestReportExport::initTestCase()
     m_htmlText = html.readAll();
 }
 
-void TestReportExport::pdfPageIsExact()
+void TestReportExport::pdfPage()
 {
     const ToolResult info = runTool(QStringLiteral("pdfinfo"), {path("sheet.pdf")});
     QCOMPARE(info.exitCode, 0);
@@ -196,12 +222,20 @@ void TestReportExport::pdfPageIsExact()
     QCOMPARE(info.err, QByteArray());
     const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
     QCOMPARE(pages.match(QString::fromUtf8(info.out)).captured(1), QStringLiteral("1"));
+    // 120 x 140 mm is 340.157 x 396.850 pt; Qt's PDF engine writes the paper in whole points, which
+    // makes it 119.94 x 140.05 mm.
     const QRegularExpression size(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
                                   QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = size.match(QString::fromUtf8(info.out));
     QVERIFY2(match.hasMatch(), info.out.constData());
-    QCOMPARE(match.captured(1), QStringLiteral("340.157"));
-    QCOMPARE(match.captured(2), QStringLiteral("396.85"));
+    QCOMPARE(match.captured(1), QStringLiteral("340"));
+    QCOMPARE(match.captured(2), QStringLiteral("397"));
+
+    // The memo's font goes into the file, so the page reads the same where it is not installed.
+    const auto fonts = pdfFonts(path("sheet.pdf"));
+    QVERIFY(!fonts.empty());
+    for (const auto& [name, embedded] : fonts)
+        QVERIFY2(embedded, qPrintable(name));
 
     // Every cross-reference entry points at its object, as readers that do not repair files need.
     QFile file(path("sheet.pdf"));
@@ -209,10 +243,10 @@ void TestReportExport::pdfPageIsExact()
     const QByteArray pdf = file.readAll();
     const qsizetype startxref = pdf.lastIndexOf("startxref\n");
     QVERIFY(startxref > 0);
-    const qsizetype xref = pdf.mid(startxref + 10).split('\n').first().toLongLong();
+    const qsizetype xref = pdf.mid(startxref + 10).split('\n').first().trimmed().toLongLong();
     QVERIFY(pdf.mid(xref).startsWith("xref\n0 "));
     const qsizetype table = pdf.indexOf('\n', xref + 5) + 1;
-    const int count = pdf.mid(xref + 7, table - xref - 8).toInt();
+    const int count = pdf.mid(xref + 7, table - xref - 8).trimmed().toInt();
     QVERIFY(count > 1);
     QVERIFY(pdf.mid(table).startsWith("0000000000 65535 f \n"));
     for (int object = 1; object < count; ++object) {
@@ -221,23 +255,45 @@ void TestReportExport::pdfPageIsExact()
         const QByteArray header = QByteArray::number(object) + " 0 obj\n";
         QVERIFY2(pdf.mid(entry.left(10).toLongLong(), header.size()) == header, header.constData());
     }
-    QVERIFY(pdf.mid(table + 20 * count).startsWith("trailer\n<< /Size " + QByteArray::number(count) + ' '));
+    const QRegularExpression trailer(QStringLiteral("^trailer\\s*<<\\s*/Size %1\\s").arg(count));
+    QVERIFY(trailer.match(QString::fromLatin1(pdf.mid(table + 20 * count))).hasMatch());
+}
+
+void TestReportExport::pdfPictures_data()
+{
+    addPictureRows();
+}
+
+void TestReportExport::pdfPictures()
+{
+    // The document's pictures in drawing order, as a reader takes them out: each slot's picture, pixel
+    // for pixel (the memo between Picture10 and Picture11 holds none).
+    QFETCH(QString, object);
+    const auto& table = sheetSlots();
+    const auto index = std::find_if(table.begin(), table.end(),
+                                    [&](const Slot& slot) { return object == QLatin1String(slot.object); }) -
+                       table.begin();
+    const QImage found = QImage(path(QStringLiteral("sheet-pdfimage-%1.png").arg(index, 3, 10, QLatin1Char('0'))))
+                             .convertToFormat(QImage::Format_RGB32);
+    const auto* picture = m_report.findObject<report::PictureObject>(object);
+    QVERIFY(picture);
+    QCOMPARE(found, picture->picture().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestReportExport::pdfMemoScripts_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("asText"); // written as text in a standard font, or else as outlines
-    QTest::newRow("latin") << QStringLiteral("Version 1.0") << true;
-    QTest::newRow("accented latin") << QStringLiteral("Café “Ü” €5") << true;
-    QTest::newRow("chinese") << QStringLiteral("照片组") << false;
-    QTest::newRow("mixed") << QStringLiteral("第 5 张") << false;
+    QTest::newRow("latin") << QStringLiteral("Version 1.0");
+    QTest::newRow("accented latin") << QStringLiteral("Café “Ü” €5");
+    QTest::newRow("chinese") << QStringLiteral("照片组");
+    QTest::newRow("mixed") << QStringLiteral("第 5 张");
 }
 
 void TestReportExport::pdfMemoScripts()
 {
+    // Text in any script is written as text in an embedded font: drawn where the memo is, and read
+    // back as the same characters.
     QFETCH(QString, text);
-    QFETCH(bool, asText);
     report::Page page;
     page.setPaperSize(60, 20);
     auto memo = std::make_unique<report::MemoObject>(QStringLiteral("Memo1"));
@@ -251,8 +307,14 @@ void TestReportExport::pdfMemoScripts()
     QVERIFY(!raster.isNull());
     QVERIFY(fraction(raster, QRectF(10, 10, 200, 30), kDpi, isDark) > 0.01);
     QCOMPARE(fraction(raster, QRectF(0, 0, 200, 9), kDpi, isDark), 0.0);
-    const ToolResult extracted = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QCOMPARE(QString::fromUtf8(extracted.out).contains(text), asText);
+    // In content-stream order: without -raw, poppler drops the spaces between Chinese and Latin runs.
+    const ToolResult extracted =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    QCOMPARE(QString::fromUtf8(extracted.out).trimmed(), text);
+    const auto fonts = pdfFonts(pdf);
+    QVERIFY(!fonts.empty());
+    for (const auto& [name, embedded] : fonts)
+        QVERIFY2(embedded, qPrintable(name));
 }
 
 void TestReportExport::rasterSize_data()
@@ -261,8 +323,8 @@ void TestReportExport::rasterSize_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("bmp") << "bmp" << QSize(1417, 1654);
     QTest::newRow("jpeg") << "jpeg" << QSize(1417, 1654);
-    // pdftoppm rounds the 1417.3 pixels of the page's width up.
-    QTest::newRow("pdf") << "pdf" << QSize(1418, 1654);
+    // The PDF's paper is 340 x 397 pt, which pdftoppm makes 1416.7 x 1654.2 pixels and rounds up.
+    QTest::newRow("pdf") << "pdf" << QSize(1417, 1655);
 }
 
 void TestReportExport::rasterSize()

@@ -147,6 +147,8 @@ private slots:
     void saveErrors_data();
     void saveErrors();
     void roundTrip();
+    void bitmapBytes_data();
+    void bitmapBytes();
     void failedSaveKeepsExistingFile();
     void othersFiles_data();
     void othersFiles();
@@ -231,6 +233,43 @@ void TestFiles::roundTrip()
     fw::Picture loaded;
     loaded.loadFromFile(path);
     QCOMPARE(loaded.image(), sampleImage());
+}
+
+void TestFiles::bitmapBytes_data()
+{
+    // A picture five pixels wide, so that each row needs padding, with every pixel its own colour.
+    QImage image(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(0x10 * x + y, 0x40 + 0x10 * y, 0x80 + x));
+    QImage translucent = image.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < translucent.width(); ++x)
+        translucent.setPixel(x, 1, (translucent.pixel(x, 1) & 0xffffffu) | 0x40000000u);
+    QImage printDpi = image;
+    printDpi.setDotsPerMeterX(11811);
+    printDpi.setDotsPerMeterY(11811);
+
+    QTest::addColumn<QImage>("image");
+    QTest::newRow("display format") << image;
+    QTest::newRow("alpha channel") << translucent;
+    QTest::newRow("300 dpi") << printDpi;
+    QTest::newRow("24-bit format") << image.convertToFormat(QImage::Format_RGB888);
+    QTest::newRow("8-bit palette") << image.convertToFormat(QImage::Format_Indexed8);
+}
+
+void TestFiles::bitmapBytes()
+{
+    // Every saved picture is the same Windows bitmap: 40-byte info header, 24 bits per pixel at 96 dpi
+    // (3780 pixels per metre), rows bottom-up in blue-green-red order, each padded to four bytes.
+    QFETCH(QImage, image);
+    const QByteArray expected = QByteArray::fromHex(
+        "424d 66000000 0000 0000 36000000"                       // 102 bytes, pixels from byte 54
+        "28000000 05000000 03000000 0100 1800 00000000 30000000" // 5 x 3, 24 bits, 48 bytes of pixels
+        "c40e0000 c40e0000 00000000 00000000"                    // 3780 x 3780 pixels per metre
+        "806002 816012 826022 836032 846042 00"                  // the bottom row first
+        "805001 815011 825021 835031 845041 00"
+        "804000 814010 824020 834030 844040 00");
+    QCOMPARE(fw::Picture::encodeBitmap(image).toHex(), expected.toHex());
 }
 
 void TestFiles::failedSaveKeepsExistingFile()
