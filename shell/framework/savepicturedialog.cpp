@@ -1,5 +1,7 @@
 #include "shell/framework/savepicturedialog.h"
 
+#include "shell/framework/filenameiconprovider.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -15,11 +17,53 @@ std::optional<std::optional<QString>>& nextAnswer()
     static std::optional<std::optional<QString>> answer;
     return answer;
 }
+
+// The file named `name` with `ext` appended when it is a new name without an extension; an existing
+// file (a device too) keeps its name, and so does a typed extension.
+QString nameToWrite(const QString& name, const QString& ext)
+{
+    const QFileInfo file(name);
+    if (ext.isEmpty() || file.fileName().isEmpty() || !file.suffix().isEmpty() || name.endsWith(u'.') || file.exists())
+        return name;
+    return name + u'.' + ext;
+}
+
+// Qt's file dialog with its default suffix put on new names only. Qt's own suffix goes on every name
+// given without one, an existing file's too: the existing "photo" would become a new "photo.bmp"
+// beside it, "/dev/full" a new regular file "/dev/full.bmp".
+class SaveFileDialog : public QFileDialog
+{
+public:
+    SaveFileDialog(QWidget* parent, const QString& title, const QString& folder, QString ext)
+        : QFileDialog(parent, title, folder), m_ext(std::move(ext))
+    {
+    }
+
+    void accept() override
+    {
+        // The suffix is set just for Qt's own checks of the name given, so that the name it confirms,
+        // and asks about when that file exists, is the name written.
+        setDefaultSuffix(QString());
+        const QString chosen = selectedFiles().value(0);
+        if (nameToWrite(chosen, m_ext) != chosen)
+            setDefaultSuffix(m_ext);
+        QFileDialog::accept();
+        // Still open (a folder was opened, or replacing declined): the name box reads as typed again.
+        if (isVisible())
+            setDefaultSuffix(QString());
+    }
+
+private:
+    QString m_ext;
+};
 } // namespace
 
-SavePictureDialog::SavePictureDialog(QObject* parent) : QObject(parent)
+SavePictureDialog::SavePictureDialog(QObject* parent)
+    : QObject(parent), m_icons(std::make_unique<FileNameIconProvider>())
 {
 }
+
+SavePictureDialog::~SavePictureDialog() = default;
 
 void SavePictureDialog::setNextAnswer(std::optional<QString> fileName)
 {
@@ -69,13 +113,16 @@ std::unique_ptr<QFileDialog> SavePictureDialog::createDialog(QWidget* parent) co
     // is not where it opens. A proposed name with a folder opens there.
     const QFileInfo proposed(m_fileName);
     const bool hasFolder = !m_fileName.isEmpty() && proposed.isAbsolute();
-    auto dialog = std::make_unique<QFileDialog>(parent, m_title, hasFolder ? proposed.absolutePath() : startFolder());
+    auto dialog = std::make_unique<SaveFileDialog>(parent, m_title, hasFolder ? proposed.absolutePath() : startFolder(),
+                                                   m_defaultExt);
     // Qt's own dialog on every desktop, so that the side bar of places can be taken away.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    // Icons and types from names only: the listing, the completer and the folder box never open a
+    // listed file (a device, a FIFO, /proc/kmsg), whose reading can block the window for good.
+    dialog->setIconProvider(m_icons.get());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(qtFilter(m_filter));
-    dialog->setDefaultSuffix(m_defaultExt);
     // The dialog has no read-only box to hide: a file is never opened read-only from it.
     dialog->setOption(QFileDialog::ReadOnly, false);
     // Choosing an existing file asks before replacing it.
@@ -102,13 +149,8 @@ bool SavePictureDialog::execute(QWidget* parent)
     }
     if (!answer || answer->isEmpty())
         return false;
-    QString name = *answer;
-    // A new name typed without any extension gets the default one; a typed extension is kept, and
-    // so is an existing file chosen as it is.
-    if (!m_defaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.') &&
-        !QFileInfo::exists(name))
-        name += u'.' + m_defaultExt;
-    m_fileName = name;
+    // The dialog's answer has its extension already; a test's answer gets it here.
+    m_fileName = nameToWrite(*answer, m_defaultExt);
     return true;
 }
 

@@ -11,16 +11,20 @@ class QWidget;
 
 namespace fw {
 
+class FileNameIconProvider;
+
 // The save dialog of the system, for the saved shot and for every export of the sheet: a title
 // (empty: the dialog's default), a filter written as "Description|pattern" pairs, a default
 // extension, an initial file name and the option to hide the read-only box. execute() answers
-// confirmed or cancelled; choosing an existing file asks before replacing it. It is Qt's own file
-// dialog, without the side bar of places.
+// confirmed or cancelled; choosing an existing file asks before replacing it. A chosen file that
+// exists is the answer as it is named; a new name without an extension gets the default one. It is
+// Qt's own file dialog, without the side bar of places, and its listing never reads a file.
 class SavePictureDialog : public QObject
 {
     Q_OBJECT
 public:
     explicit SavePictureDialog(QObject* parent = nullptr);
+    ~SavePictureDialog() override;
 
     void setTitle(const QString& title) { m_title = title; }
     const QString& title() const { return m_title; }
@@ -45,7 +49,8 @@ public:
     // otherwise the user's pictures folder (the home folder when there is none).
     static QString startFolder();
 
-    // The file dialog as execute() shows it, not yet shown.
+    // The file dialog as execute() shows it, not yet shown. It uses this object's icon provider, so
+    // it must not outlive this object.
     std::unique_ptr<QFileDialog> createDialog(QWidget* parent) const;
 
     // Test seam: the next execute() answers with this file name (nullopt: cancelled) without
@@ -60,6 +65,8 @@ private:
     QString m_filter;
     QString m_fileName;
     bool m_hideReadOnly = false;
+    // Outlives every dialog made by createDialog(): their file lists hold it.
+    std::unique_ptr<FileNameIconProvider> m_icons;
 };
 
 } // namespace fw

@@ -1,10 +1,17 @@
 #include "shell/framework/savepicturedialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -12,10 +19,176 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Drives the dialog that the next execute() shows, as its user would: types into the name box and
+// presses Return, answers every question the dialog asks (replacing a file) with `replace`, and,
+// when the dialog stays open after that (a folder was opened, or replacing declined), presses
+// Escape; with `listed`, only once that folder is listed and drawn in the dialog.
+class DialogDriver : public QObject
+{
+public:
+    DialogDriver(QString typed, bool replace, QString listed = {})
+        : m_typed(std::move(typed)), m_listed(std::move(listed)), m_replace(replace)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &DialogDriver::step);
+        m_poll.start(10);
+    }
+
+    QStringList questions; // the texts of the questions asked
+    QString fault;         // what kept the driver from doing its part
+
+private:
+    enum class Step
+    {
+        Typing,
+        Typed,
+        Pressing,
+        Pressed,
+        Closed
+    };
+
+    void step();
+    void fail(const QString& why);
+
+    const QString m_typed;
+    const QString m_listed;
+    const bool m_replace;
+    Step m_step = Step::Typing;
+    QStringList m_loaded;
+    QTimer m_poll;
+    // A deadline only for a dialog that never comes or never answers, so that the test fails
+    // rather than hangs.
+    QDeadlineTimer m_deadline{60000};
+};
+
+void DialogDriver::fail(const QString& why)
+{
+    fault = why;
+    m_poll.stop();
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        modal->reject();
+}
+
+void DialogDriver::step()
+{
+    if (m_deadline.hasExpired())
+        return fail(QStringLiteral("the dialog did not get through its steps"));
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        questions << box->text();
+        QAbstractButton* reply = box->button(m_replace ? QMessageBox::Yes : QMessageBox::No);
+        if (!reply)
+            return fail(QStringLiteral("a message without Yes and No: ") + box->text());
+        reply->click();
+        return;
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog || !dialog->isVisible() || m_step == Step::Pressing || m_step == Step::Closed)
+        return;
+    auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!nameBox)
+        return fail(QStringLiteral("no name box"));
+    // The completer's list of names, shown while typing, takes Return and Escape for itself: the
+    // user closes it first.
+    const auto pressKey = [nameBox = QPointer<QLineEdit>(nameBox)](Qt::Key key) {
+        if (QWidget* completions = QApplication::activePopupWidget()) {
+            QTest::keyClick(completions, Qt::Key_Escape);
+            return false;
+        }
+        if (nameBox)
+            QTest::keyClick(nameBox, key);
+        return true;
+    };
+    switch (m_step) {
+    case Step::Typing:
+        // Typed as the user types: into the name box with the keyboard focus, which the dialog
+        // follows (it selects the file named, and the completer lists the folder typed).
+        if (!nameBox->hasFocus()) {
+            dialog->activateWindow();
+            nameBox->setFocus();
+            return;
+        }
+        if (auto* model = dialog->findChild<QFileSystemModel*>())
+            connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) { m_loaded << path; });
+        QTest::keyClicks(nameBox, m_typed);
+        m_step = Step::Typed;
+        return;
+    case Step::Typed:
+        // Return from a call of its own: a question that it brings up runs its own event loop, in
+        // which this timer goes on answering.
+        m_step = Step::Pressing;
+        QMetaObject::invokeMethod(
+            this, [this, pressKey] { m_step = pressKey(Qt::Key_Return) ? Step::Pressed : Step::Typed; },
+            Qt::QueuedConnection);
+        return;
+    case Step::Pressed:
+        if (!m_listed.isEmpty()) {
+            if (!m_loaded.contains(m_listed) || dialog->directory().absolutePath() != m_listed)
+                return;
+            // Drawn: the icon of every entry shown is made.
+            dialog->grab();
+        }
+        if (pressKey(Qt::Key_Escape))
+            m_step = Step::Closed;
+        return;
+    case Step::Pressing:
+    case Step::Closed:
+        return;
+    }
+}
+
+// The entries of a folder that anyone opened while it was watched.
+class OpenedEntries
+{
+public:
+    explicit OpenedEntries(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenedEntries()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    OpenedEntries(const OpenedEntries&) = delete;
+    OpenedEntries& operator=(const OpenedEntries&) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    QStringList names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                // Events of the folder itself (its listing) come without a name.
+                if (event->len > 0)
+                    names << QFile::decodeName(event->name);
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        names.removeDuplicates();
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
 
 // Where the save dialog opens, from the folder the booth was started in: a folder the user can write
 // (started from a terminal), or one they cannot (started from the menu in the installed program folder).
+// Then the real dialog as the user drives it: the file it answers, and its listing of folders of
+// special files.
 class TestSaveDialog : public QObject
 {
     Q_OBJECT
@@ -26,6 +199,10 @@ private slots:
     void startFolder();
     void dialogLook_data();
     void dialogLook();
+    void chosenFile_data();
+    void chosenFile();
+    void specialFolder_data();
+    void specialFolder();
 
 private:
     // Opens the real dialog and answers the folder it shows, then cancels it.
@@ -106,9 +283,7 @@ void TestSaveDialog::startFolder()
                          : expected == QLatin1String("pictures") ? home + QStringLiteral("/Pictures")
                                                                  : home;
     QCOMPARE(fw::SavePictureDialog::startFolder(), want);
-    // The real dialog, except over the pseudo files, some of which block the dialog's reading.
-    if (current != QLatin1String("read-only"))
-        QCOMPARE(folderShownByDialog(), want);
+    QCOMPARE(folderShownByDialog(), want);
     // Looking leaves nothing behind in the folder.
     if (current == QLatin1String("writable"))
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
@@ -160,7 +335,6 @@ void TestSaveDialog::dialogLook()
     if (!title.isEmpty())
         QCOMPARE(dialog->windowTitle(), title);
     QCOMPARE(dialog->nameFilters(), shownFilters);
-    QCOMPARE(dialog->defaultSuffix(), ext);
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(m_root->path()).canonicalPath());
     if (!proposed.isEmpty())
@@ -173,6 +347,118 @@ void TestSaveDialog::dialogLook()
     QVERIFY(!sidebar->isVisible());
     QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
     dialog->reject();
+}
+
+void TestSaveDialog::chosenFile_data()
+{
+    // existing: files in the folder the dialog opens in; typed: into its name box, then Return;
+    // question: the file that the dialog asks about replacing (empty: none asked); replace: the
+    // reply; chosen: the answer, in that folder unless absolute (empty: nothing chosen, the dialog
+    // is closed with Escape).
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("existing name without extension") << QStringList{"photo"} << "photo"
+                                                     << "photo" << true << "photo";
+    QTest::newRow("new name without extension") << QStringList{} << "shot"
+                                                << "" << false << "shot.bmp";
+    QTest::newRow("new name that with the extension names an existing file") << QStringList{"shot.bmp"} << "shot"
+                                                                             << "shot.bmp" << true << "shot.bmp";
+    QTest::newRow("replacing declined") << QStringList{"shot.bmp"} << "shot"
+                                        << "shot.bmp" << false << "";
+    QTest::newRow("new name with another extension") << QStringList{} << "shot.jpg"
+                                                     << "" << false << "shot.jpg";
+    QTest::newRow("existing device") << QStringList{} << "/dev/full"
+                                     << "full" << true << "/dev/full";
+}
+
+void TestSaveDialog::chosenFile()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, typed);
+    QFETCH(QString, question);
+    QFETCH(bool, replace);
+    QFETCH(QString, chosen);
+    const QString folder = m_root->filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& name : existing) {
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("BM") == 2);
+    }
+    // The dialog opens in the current folder.
+    QVERIFY(QDir::setCurrent(folder));
+
+    fw::SavePictureDialog dialog;
+    dialog.setDefaultExt(QStringLiteral("bmp"));
+    dialog.setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+    dialog.setHideReadOnly(true);
+    DialogDriver user(typed, replace);
+    const bool confirmed = dialog.execute();
+    QVERIFY2(user.fault.isEmpty(), qPrintable(user.fault));
+
+    const QStringList asked =
+        question.isEmpty()
+            ? QStringList{}
+            : QStringList{QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                              .arg(question)};
+    QCOMPARE(user.questions, asked);
+    QCOMPARE(confirmed, !chosen.isEmpty());
+    if (confirmed)
+        QCOMPARE(dialog.fileName(), QDir(QDir::currentPath()).filePath(chosen));
+}
+
+void TestSaveDialog::specialFolder_data()
+{
+    // folder: typed with a "/" after it into the name box, then Return opens it; empty: a folder of
+    // ours holding a FIFO nobody writes and a file whose name says nothing of its type.
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a FIFO and a file without extension") << "";
+    QTest::newRow("devices") << "/dev";
+    // As root, /proc/kmsg is readable, and a read of it waits for the kernel's next message.
+    QTest::newRow("/proc") << "/proc";
+}
+
+void TestSaveDialog::specialFolder()
+{
+    QFETCH(QString, folder);
+    QVERIFY(QDir::setCurrent(m_root->path()));
+    std::unique_ptr<OpenedEntries> opened;
+    int writer = -1;
+    const auto closeWriter = qScopeGuard([&] {
+        if (writer >= 0)
+            close(writer);
+    });
+    if (folder.isEmpty()) {
+        folder = m_root->filePath(QStringLiteral("special"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/pipe"));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        // Held open for writing, with a byte in it: a reader that should not be there gets its byte
+        // and shows below, instead of blocking the test for good.
+        writer = open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        QCOMPARE(write(writer, "x", 1), ssize_t(1));
+        QFile notes(folder + QStringLiteral("/notes"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        QVERIFY(notes.write("%PDF-1.4\n") > 0);
+        notes.close();
+        opened = std::make_unique<OpenedEntries>(folder);
+        QVERIFY(opened->isValid());
+    }
+
+    fw::SavePictureDialog dialog;
+    dialog.setDefaultExt(QStringLiteral("bmp"));
+    dialog.setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+    DialogDriver user(folder + u'/', false, folder);
+    // The dialog answers throughout: it lists the folder, draws it and is closed with Escape.
+    QVERIFY(!dialog.execute());
+    QVERIFY2(user.fault.isEmpty(), qPrintable(user.fault));
+    QCOMPARE(user.questions, QStringList());
+    if (opened)
+        QCOMPARE(opened->names(), QStringList());
 }
 
 QString TestSaveDialog::folderShownByDialog()
