@@ -4,6 +4,7 @@
 #include "sheet/report/imageexport.h"
 #include "sheet/report/pdfexport.h"
 #include "sheet/report/rtfexport.h"
+#include "sheet/report/savefile.h"
 
 namespace report {
 
@@ -29,21 +30,31 @@ const ExportFormatInfo& exportFormatInfo(ExportFormat format)
     Q_UNREACHABLE();
 }
 
-bool exportPage(ExportFormat format, const Page& page, const QString& path, QString* errorText)
+bool encodePage(ExportFormat format, const Page& page, QByteArray& out, QString* errorText,
+                const ExportProgress& progress)
 {
     switch (format) {
     case ExportFormat::Pdf:
-        return exportPdf(page, path, errorText);
+        out = pdfDocument(page);
+        return true;
     case ExportFormat::Jpeg:
-        return exportJpeg(page, path, errorText);
+        return encodeJpeg(page, out, errorText);
     case ExportFormat::Rtf:
-        return exportRtf(page, path, errorText);
+        out = rtfDocument(page, progress);
+        return true;
     case ExportFormat::Html:
-        return exportHtml(page, path, errorText);
+        out = htmlDocument(page);
+        return true;
     case ExportFormat::Bmp:
-        return exportBmp(page, path, errorText);
+        return encodeBmp(page, out, errorText);
     }
     Q_UNREACHABLE();
+}
+
+bool exportPage(ExportFormat format, const Page& page, const QString& path, QString* errorText)
+{
+    QByteArray data;
+    return encodePage(format, page, data, errorText) && saveFile(path, data, errorText);
 }
 
 } // namespace report

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "sheet/report/rtfexport.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -28,6 +31,12 @@ struct ExportFormatInfo
 // The formats in the order the preview offers them.
 const std::array<ExportFormatInfo, 5>& exportFormats();
 const ExportFormatInfo& exportFormatInfo(ExportFormat format);
+
+// The page encoded in the format, in memory, ready for the file writer; false with the encoder's
+// reason in `errorText` on failure. `progress` is told of the pictures done where the format is
+// slow enough to show it (RTF).
+bool encodePage(ExportFormat format, const Page& page, QByteArray& out, QString* errorText = nullptr,
+                const ExportProgress& progress = {});
 
 // Writes the page to `path` in the format; false with the reason in `errorText` on failure.
 bool exportPage(ExportFormat format, const Page& page, const QString& path, QString* errorText = nullptr);

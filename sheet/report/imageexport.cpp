@@ -15,11 +15,11 @@ namespace report {
 
 namespace {
 
-bool exportPicture(const Page& page, const QString& path, const QByteArray& format, int quality, QString* errorText)
+bool encodePicture(const Page& page, const QByteArray& format, int quality, QByteArray& out, QString* errorText)
 {
     // Encoded in memory first, so that the file writer sees every byte and its failures.
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
+    out.clear();
+    QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     writer.setQuality(quality);
@@ -28,7 +28,7 @@ bool exportPicture(const Page& page, const QString& path, const QByteArray& form
             *errorText = writer.errorString();
         return false;
     }
-    return saveFile(path, encoded, errorText);
+    return true;
 }
 
 } // namespace
@@ -50,14 +50,26 @@ QImage renderPage(const Page& page, int dpi)
     return picture;
 }
 
+bool encodeJpeg(const Page& page, QByteArray& out, QString* errorText)
+{
+    return encodePicture(page, "jpeg", 90, out, errorText);
+}
+
+bool encodeBmp(const Page& page, QByteArray& out, QString* errorText)
+{
+    return encodePicture(page, "bmp", -1, out, errorText);
+}
+
 bool exportJpeg(const Page& page, const QString& path, QString* errorText)
 {
-    return exportPicture(page, path, "jpeg", 90, errorText);
+    QByteArray data;
+    return encodeJpeg(page, data, errorText) && saveFile(path, data, errorText);
 }
 
 bool exportBmp(const Page& page, const QString& path, QString* errorText)
 {
-    return exportPicture(page, path, "bmp", -1, errorText);
+    QByteArray data;
+    return encodeBmp(page, data, errorText) && saveFile(path, data, errorText);
 }
 
 } // namespace report

@@ -2,7 +2,7 @@
 
 #include "sheet/report/pageview.h"
 #include "sheet/report/printing.h"
-#include "sheet/report/rtfexport.h"
+#include "sheet/report/savefile.h"
 #include "shell/framework/errorreport.h"
 #include "shell/framework/savepicturedialog.h"
 
@@ -176,10 +176,13 @@ void PreviewWindow::exportAs(ExportFormat format)
         progress.setValue(done);
         emit exportProgressed(done, total);
     };
-    const bool written = format == ExportFormat::Rtf ? exportRtf(page(), path, &error, advance)
-                                                     : exportPage(format, page(), path, &error);
+    QByteArray data;
+    const bool encoded = encodePage(format, page(), data, &error, advance);
+    // The writing shows a progress of its own, with Cancel, when it lasts: this one goes first, so
+    // that a slow target never shows two.
     progress.reset();
     QApplication::restoreOverrideCursor();
+    const bool written = encoded && saveFile(path, data, &error);
     // A write the user cancelled fails without a text: nothing to report.
     if (!written && !error.isEmpty())
         fw::ErrorReport::showError(this, error);

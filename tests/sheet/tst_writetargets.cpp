@@ -854,7 +854,14 @@ void TestWriteTargets::previewExportOntoHangingMedium()
     report::PreviewWindow window(m_report.page(), m_report.settings(), QStringLiteral("sheet"));
     QTimer ticker;
     ticker.setInterval(10);
+    // The export's own progress (no Cancel) is over once the writing starts: it would otherwise
+    // come up beside the writer's, or over it.
+    int exportProgressDuringWrite = 0;
     connect(&ticker, &QTimer::timeout, this, [&] {
+        for (const QProgressDialog* progress : window.findChildren<QProgressDialog*>()) {
+            if (progress->labelText().startsWith(QStringLiteral("正在导出")) && progress->value() >= 0)
+                ++exportProgressDuringWrite;
+        }
         if (QPushButton* cancelButton = cancel ? visibleCancel() : nullptr) {
             cancel = false;
             cancelButton->click();
@@ -869,6 +876,7 @@ void TestWriteTargets::previewExportOntoHangingMedium()
     QTRY_COMPARE_WITH_TIMEOUT(fw::writesInProgress(), 0, 10000);
 
     QVERIFY(!cancel); // Cancel was pressed where asked for
+    QCOMPARE(exportProgressDuringWrite, 0);
     QCOMPARE(shown, reports);
     QCOMPARE(entries(folder), QStringList{QStringLiteral("sheet.bmp")});
     QCOMPARE(contentOf(path), kOld);
