@@ -19,14 +19,8 @@ unsigned& generation()
 // The element autoaudiosink chose when it opened: its only child.
 GstPtr<GstElement> chosenChild(GstElement* autoSink)
 {
-    GstPtr<GstElement> child;
-    GstIterator* it = gst_bin_iterate_elements(GST_BIN(autoSink));
-    GValue item = G_VALUE_INIT;
-    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
-        child = GstPtr<GstElement>::ref(GST_ELEMENT(g_value_get_object(&item)));
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return child;
+    return GstPtr<GstElement>::adopt(
+        GST_ELEMENT_CAST(gst_child_proxy_get_child_by_index(GST_CHILD_PROXY(autoSink), 0)));
 }
 
 // Which sink plays sound here. Asked once: autoaudiosink opens every candidate until one works,

@@ -110,37 +110,36 @@ private:
     {
         const QByteArray description = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" +
                                        QByteArray::number(kSampleRate) + " ! appsink name=recorder sync=true";
-        GstElement* bin = gst_parse_bin_from_description(description.constData(), TRUE, nullptr);
-        GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "recorder");
+        auto bin =
+            fw::GstPtr<GstElement>::adopt(gst_parse_bin_from_description(description.constData(), TRUE, nullptr));
+        auto sink = fw::GstPtr<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(bin.get()), "recorder"));
         auto record = std::make_shared<RecordingSink>();
         m_sinks.push_back(record);
-        m_appsinks.push_back(fw::GstPtr<GstElement>::adopt(sink));
 
         using Owned = std::shared_ptr<RecordingSink>;
         const auto release = [](gpointer data) { delete static_cast<Owned*>(data); };
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = [](GstAppSink* appsink, gpointer data) {
-            GstSample* sample = gst_app_sink_pull_sample(appsink);
+            const auto sample = fw::GstPtr<GstSample>::adopt(gst_app_sink_pull_sample(appsink));
             (*static_cast<Owned*>(data))->current()->samples +=
-                static_cast<qint64>(gst_buffer_get_size(gst_sample_get_buffer(sample))) / 2;
-            gst_sample_unref(sample);
+                static_cast<qint64>(gst_buffer_get_size(gst_sample_get_buffer(sample.get()))) / 2;
             return GST_FLOW_OK;
         };
         callbacks.eos = [](GstAppSink*, gpointer data) { (*static_cast<Owned*>(data))->current()->ended = true; };
-        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new Owned(record), release);
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new Owned(record), release);
 
         // Every file played through the sink begins with a stream-start event.
-        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(sink.get(), "sink"));
         gst_pad_add_probe(
-            pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
             [](GstPad*, GstPadProbeInfo* info, gpointer data) {
                 if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_STREAM_START)
                     (*static_cast<Owned*>(data))->startStream();
                 return GST_PAD_PROBE_OK;
             },
             new Owned(record), release);
-        gst_object_unref(pad);
-        return bin; // the recorder keeps its own reference to the appsink, the player takes the bin
+        m_appsinks.push_back(std::move(sink));
+        return bin.release(); // the recorder keeps its own reference to the appsink, the player takes the bin
     }
 
     std::vector<std::shared_ptr<RecordingSink>> m_sinks;
@@ -552,7 +551,7 @@ void TestCues::manyPlaysReuseOnePipeline()
     LiveObjects::install();
     {
         // The count sees an element and its pad come and go (the first one loads its plugin for good).
-        gst_object_unref(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+        fw::GstPtr<GstElement>::adopt(gst_element_factory_make("fakesink", nullptr)).reset();
         const int before = LiveObjects::count();
         auto element = fw::GstPtr<GstElement>::adopt(gst_element_factory_make("fakesink", nullptr));
         QVERIFY(LiveObjects::count() > before);
