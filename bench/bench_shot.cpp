@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         cue.push_back(cueMs(i % 2 ? QStringLiteral("Clink.wav") : QStringLiteral("clickerx.wav")));
         QCoreApplication::processEvents();
     }
-    sndPlaySoundA(QString(), SND_ASYNC);
+    win32::sndPlaySoundA(QString(), win32::SND_ASYNC);
 
     std::printf("shot from press to result, with its two cues: median %.2f ms, 95th percentile %.2f ms over %zu shots"
                 " (target: median at most 25 ms)\n",

@@ -40,6 +40,8 @@ fw::GstPlayback& sound()
 
 } // namespace
 
+namespace win32 {
+
 bool sndPlaySoundA(const QString& path, unsigned flags)
 {
     if (path.isEmpty()) {
@@ -68,6 +70,8 @@ bool sndPlaySoundA(const QString& path, unsigned flags)
     return true;
 }
 
+} // namespace win32
+
 bool isSoundPlaying()
 {
     const auto& holder = soundHolder();
@@ -77,6 +81,6 @@ bool isSoundPlaying()
 QString PlayCue(const QString& name)
 {
     const QString path = ProgramFolder() + QStringLiteral("sound/") + name;
-    sndPlaySoundA(path, SND_ASYNC | SND_NODEFAULT);
+    win32::sndPlaySoundA(path, win32::SND_ASYNC | win32::SND_NODEFAULT);
     return path;
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-// Flags of sndPlaySoundA.
+// Thin stand-ins that keep the names of the Win32 calls the booth's handlers were designed around
+// (winmm's sndPlaySoundA and its flags), here played through GStreamer.
+namespace win32 {
+
 inline constexpr unsigned SND_ASYNC = 1;     // return at once instead of when the sound has ended
 inline constexpr unsigned SND_NODEFAULT = 2; // no default sound when the file cannot be played
 
@@ -14,6 +17,8 @@ inline constexpr unsigned SND_NODEFAULT = 2; // no default sound when the file c
 // for a file that is refused at once; a file that is no sound is found out later and simply stays
 // silent. Every sound plays through one pipeline, built at the first call and kept. Qt thread only.
 bool sndPlaySoundA(const QString& path, unsigned flags);
+
+} // namespace win32
 
 // Whether a sound that sndPlaySoundA started is still playing.
 bool isSoundPlaying();

@@ -14,6 +14,13 @@
 
 namespace {
 
+using win32::capCreateCaptureWindowA;
+using win32::SendMessage;
+using win32::WM_CAP_DRIVER_CONNECT;
+using win32::WM_CAP_DRIVER_DISCONNECT;
+using win32::WS_CHILD;
+using win32::WS_VISIBLE;
+
 const QRect kPreviewRect(25, 25, 240, 180);
 const QString kSmpte = QStringLiteral("videotestsrc is-live=true pattern=smpte");
 // This source claims small MJPEG frames it cannot give: the preview has to move on to what it has.

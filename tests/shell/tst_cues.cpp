@@ -26,6 +26,10 @@
 
 namespace {
 
+using win32::SND_ASYNC;
+using win32::SND_NODEFAULT;
+using win32::sndPlaySoundA;
+
 constexpr int kSampleRate = 8000;
 
 // What one stream (one file played) delivered to a sink, written by GStreamer's streaming thread.
