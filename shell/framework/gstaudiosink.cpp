@@ -4,18 +4,6 @@ namespace fw {
 
 namespace {
 
-AudioSinkFactory& factory()
-{
-    static AudioSinkFactory instance;
-    return instance;
-}
-
-unsigned& generation()
-{
-    static unsigned instance = 0;
-    return instance;
-}
-
 // The element autoaudiosink chose when it opened: its only child.
 GstPtr<GstElement> chosenChild(GstElement* autoSink)
 {
@@ -28,7 +16,6 @@ GstPtr<GstElement> chosenChild(GstElement* autoSink)
 GstElementFactory* probedSinkFactory()
 {
     static const GstPtr<GstElementFactory> chosen = [] {
-        ensureGstreamer();
         GstPtr<GstElementFactory> result;
         if (auto autoSink = GstPtr<GstElement>::adopt(gst_element_factory_make("autoaudiosink", nullptr))) {
             if (gst_element_set_state(autoSink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
@@ -46,21 +33,11 @@ GstElementFactory* probedSinkFactory()
 
 } // namespace
 
-void setAudioSinkFactory(AudioSinkFactory newFactory)
+GstPtr<GstElement> createAudioSink(const AudioSinkFactory& factory)
 {
-    factory() = std::move(newFactory);
-    ++generation();
-}
-
-unsigned audioSinkGeneration()
-{
-    return generation();
-}
-
-GstPtr<GstElement> createAudioSink()
-{
-    if (factory())
-        return GstPtr<GstElement>::adopt(factory()());
+    ensureGstreamer();
+    if (factory)
+        return GstPtr<GstElement>::adopt(factory());
     GstElementFactory* chosen = probedSinkFactory();
     auto sink = GstPtr<GstElement>::adopt(chosen ? gst_element_factory_create(chosen, nullptr) : nullptr);
     // A fake sink (no sound device) would otherwise run as fast as it can; real time keeps a cue as

@@ -3,8 +3,7 @@
 #include "shell/cue.h"
 #include "shell/framework/error.h"
 #include "shell/framework/filereader.h"
-#include "shell/framework/gstaudiosink.h"
-#include "shell/framework/gstplayback.h"
+#include "shell/framework/gst.h"
 #include "shell/framework/mediaplayer.h"
 #include "shell/programfolder.h"
 
@@ -67,16 +66,22 @@ private:
     std::vector<std::shared_ptr<Recording>> m_streams;
 };
 
-// Installs a sink factory whose sinks play in real time (sync) and count the samples they are given,
-// one Recording per stream, in the order the streams reached the sinks.
+// A sink factory whose sinks play in real time (sync) and count the samples they are given, one
+// Recording per stream, in the order the streams reached the sinks. The cues play through it while
+// it lives; a media player is given it. A player asks for one sink when it builds its pipeline, so
+// the sinks made are the pipelines built.
 class AudioRecorder
 {
 public:
-    AudioRecorder()
+    AudioRecorder() { setCueAudioSinkFactory(sinkFactory()); }
+    ~AudioRecorder() { setCueAudioSinkFactory({}); } // the cues' pipeline and its sink go here
+    AudioRecorder(const AudioRecorder&) = delete;
+    AudioRecorder& operator=(const AudioRecorder&) = delete;
+
+    fw::AudioSinkFactory sinkFactory()
     {
-        fw::setAudioSinkFactory([this] { return makeSink(); });
+        return [this] { return makeSink(); };
     }
-    ~AudioRecorder() { fw::setAudioSinkFactory(nullptr); }
 
     // Every stream heard so far, sink by sink.
     std::vector<std::shared_ptr<Recording>> streams() const
@@ -254,7 +259,8 @@ private slots:
     void cutOffSamplesPlayWhatIsThere();
     void secondCueReplacesFirst_data();
     void secondCueReplacesFirst();
-    void synchronousSoundEndsBeforeReturn();
+    void soundsNeverWait_data();
+    void soundsNeverWait();
     void manyPlaysReuseOnePipeline_data();
     void manyPlaysReuseOnePipeline();
 
@@ -288,8 +294,7 @@ void TestCues::init()
 
 void TestCues::cleanup()
 {
-    sndPlaySoundA(QString(), SND_ASYNC); // stop the cue of this test before its recorder goes
-    m_recorder.reset();
+    m_recorder.reset(); // stops the cue of this test with its pipeline
     QDir(soundDir()).removeRecursively();
 }
 
@@ -333,7 +338,7 @@ void TestCues::openErrors()
     const QString path = soundDir() + file;
     if (!bad.isEmpty())
         makeBadFile(bad, path, soundDir() + "long.wav");
-    fw::MediaPlayer player;
+    fw::MediaPlayer player(m_recorder->sinkFactory());
     // Twice: a failed open leaves the player ready for the next.
     for (int round = 0; round < 2; ++round) {
         player.setFileName(path);
@@ -364,7 +369,7 @@ void TestCues::openClosesPreviousFile()
 {
     QFETCH(QString, nextFile);
     QFETCH(QString, message);
-    fw::MediaPlayer player;
+    fw::MediaPlayer player(m_recorder->sinkFactory());
     player.setFileName(soundDir() + "long.wav");
     player.open();
     player.play();
@@ -389,7 +394,7 @@ void TestCues::openClosesPreviousFile()
 
 void TestCues::playReturnsAtOnceAndPlaysToTheEnd()
 {
-    fw::MediaPlayer player;
+    fw::MediaPlayer player(m_recorder->sinkFactory());
     player.setFileName(soundDir() + "long.wav");
     player.open();
     player.play();
@@ -485,7 +490,7 @@ void TestCues::cutOffSamplesPlayWhatIsThere()
     QTRY_VERIFY_WITH_TIMEOUT(!isSoundPlaying(), 5000);
     QCOMPARE(m_recorder->stream(0)->samples.load(), kShortSamples);
 
-    fw::MediaPlayer player;
+    fw::MediaPlayer player(m_recorder->sinkFactory());
     player.setFileName(soundDir() + "cut.wav");
     QCOMPARE(openError(player), QString());
     player.play();
@@ -521,13 +526,23 @@ void TestCues::secondCueReplacesFirst()
     }
 }
 
-void TestCues::synchronousSoundEndsBeforeReturn()
+void TestCues::soundsNeverWait_data()
 {
-    QVERIFY(sndPlaySoundA(soundDir() + "short.wav", SND_NODEFAULT));
-    QVERIFY(!isSoundPlaying());
-    const auto recording = m_recorder->stream(0);
-    QVERIFY(recording->ended);
-    QCOMPARE(recording->samples.load(), kShortSamples);
+    QTest::addColumn<unsigned>("flags");
+    QTest::newRow("as the cues ask: SND_ASYNC | SND_NODEFAULT") << (SND_ASYNC | SND_NODEFAULT);
+    QTest::newRow("without SND_ASYNC") << SND_NODEFAULT;
+}
+
+void TestCues::soundsNeverWait()
+{
+    QFETCH(unsigned, flags);
+    QVERIFY(sndPlaySoundA(soundDir() + "short.wav", flags));
+    // Only this thread can see the end of a sound, by its bus: a call that waited for the end would
+    // return with the sound over.
+    QVERIFY(isSoundPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!isSoundPlaying(), 5000);
+    QVERIFY(m_recorder->stream(0)->ended);
+    QCOMPARE(m_recorder->stream(0)->samples.load(), kShortSamples);
 }
 
 void TestCues::manyPlaysReuseOnePipeline_data()
@@ -562,7 +577,7 @@ void TestCues::manyPlaysReuseOnePipeline()
         element.reset();
         QCOMPARE(LiveObjects::count(), before);
     }
-    fw::MediaPlayer media;
+    fw::MediaPlayer media(m_recorder->sinkFactory());
     const auto playOnce = [&] {
         if (player == "cue") {
             sndPlaySoundA(soundDir() + file, SND_ASYNC);
@@ -595,13 +610,11 @@ void TestCues::manyPlaysReuseOnePipeline()
     for (int i = 0; i < 5; ++i)
         playOnce();
     settle();
-    const int built = fw::GstPlayback::builtCount();
     const int live = LiveObjects::count();
     for (int i = 0; i < 50; ++i)
         playOnce();
     settle();
-    QCOMPARE(fw::GstPlayback::builtCount(), built);
-    QCOMPARE(m_recorder->sinkCount(), size_t(1));
+    QCOMPARE(m_recorder->sinkCount(), size_t(1)); // one pipeline built, and kept for every play
     // Some objects go a moment later, on the streaming thread that held them last; a few are made
     // once, on a path that the first plays did not take (the first type-finding error, say). An
     // object kept per play would add 50.
