@@ -500,29 +500,31 @@ void TestCues::cutOffSamplesPlayWhatIsThere()
 
 void TestCues::secondCueReplacesFirst_data()
 {
+    // `streams`: how many streams may reach the sink. Cut at once, the first cue may be stopped
+    // before its first sample and so never reach it; the second always does.
     QTest::addColumn<bool>("waitUntilHeard");
-    QTest::newRow("at once") << false;
-    QTest::newRow("while the first is heard") << true;
+    QTest::addColumn<QList<int>>("streams");
+    QTest::newRow("at once") << false << QList<int>{1, 2};
+    QTest::newRow("while the first is heard") << true << QList<int>{2};
 }
 
 void TestCues::secondCueReplacesFirst()
 {
     QFETCH(bool, waitUntilHeard);
+    QFETCH(QList<int>, streams);
     PlayCue("long.wav");
     if (waitUntilHeard)
         QTRY_VERIFY(m_recorder->stream(0)->samples > 0);
     PlayCue("short.wav");
     QTRY_VERIFY_WITH_TIMEOUT(!isSoundPlaying(), 5000);
 
-    // Cut before its first sample, the first cue may never have reached the sink.
-    const auto streams = m_recorder->streams();
-    QCOMPARE(streams.size(), waitUntilHeard ? size_t(2) : streams.size());
-    QVERIFY(!streams.empty() && streams.size() <= 2);
-    QVERIFY(streams.back()->ended);
-    QCOMPARE(streams.back()->samples.load(), kShortSamples);
-    if (streams.size() == 2) {
-        QVERIFY(!streams.front()->ended);
-        QVERIFY(streams.front()->samples < kLongSamples);
+    const auto heard = m_recorder->streams();
+    QVERIFY2(streams.contains(int(heard.size())), qPrintable(QStringLiteral("%1 streams heard").arg(heard.size())));
+    QVERIFY(heard.back()->ended);
+    QCOMPARE(heard.back()->samples.load(), kShortSamples);
+    if (heard.size() == 2) {
+        QVERIFY(!heard.front()->ended);
+        QVERIFY(heard.front()->samples < kLongSamples);
     }
 }
 
