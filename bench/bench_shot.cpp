@@ -9,7 +9,7 @@
 #include "shell/cue.h"
 #include "shell/framework/application.h"
 #include "shell/framework/errorreport.h"
-#include "shell/framework/gstplayback.h"
+#include "shell/framework/gstaudiosink.h"
 #include "shell/framework/timer.h"
 
 #include <QElapsedTimer>
@@ -55,6 +55,12 @@ int main(int argc, char** argv)
     fw::ErrorReport::setRecorder([](QMessageBox::Icon, const QString&, const QString& text) {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     });
+    // The cues play through the desktop's sink as always; each pipeline built asks for one.
+    int soundPipelines = 0;
+    setCueAudioSinkFactory([&soundPipelines] {
+        ++soundPipelines;
+        return fw::createAudioSink().release();
+    });
     startUp(app, 0);
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
@@ -80,7 +86,7 @@ int main(int argc, char** argv)
     const long shmStart = bench::statusKb("RssShmem");
     const long anonStart = bench::statusKb("RssAnon");
     const size_t heapStart = mallinfo2().uordblks;
-    const int playbacksStart = fw::GstPlayback::builtCount();
+    const int playbacksStart = soundPipelines;
     for (int i = kWarmUp; i < total; ++i) {
         ms.push_back(shotMs());
         if (hidePanel && Frm_Images->isVisible())
@@ -100,7 +106,7 @@ int main(int argc, char** argv)
         cue.push_back(cueMs(i % 2 ? QStringLiteral("Clink.wav") : QStringLiteral("clickerx.wav")));
         QCoreApplication::processEvents();
     }
-    sndPlaySoundA(QString(), SND_ASYNC);
+    win32::sndPlaySoundA(QString(), win32::SND_ASYNC);
 
     std::printf("shot from press to result, with its two cues: median %.2f ms, 95th percentile %.2f ms over %zu shots"
                 " (target: median at most 25 ms)\n",
@@ -109,7 +115,7 @@ int main(int argc, char** argv)
                 " cues (target: median at most 1 ms)\n",
                 bench::median(cue), bench::percentile(cue, 0.95), *std::max_element(cue.begin(), cue.end()),
                 cue.size());
-    std::printf("sound pipelines built during the shots: %d\n", fw::GstPlayback::builtCount() - playbacksStart);
+    std::printf("sound pipelines built during the shots: %d\n", soundPipelines - playbacksStart);
     std::printf("resident memory: %ld kB after %d shots, %ld kB after %d shots, growth %ld kB\n", rssStart, kWarmUp,
                 rssEnd, total, rssEnd - rssStart);
     // The window images shared with the X server are mapped when a window is first shown, but their

@@ -67,6 +67,7 @@ double median(std::vector<double> values)
 
 Measurement measureSurface(QWidget* window, std::chrono::milliseconds duration)
 {
+    using namespace win32; // the capture calls, as the booth's camera button makes them
     // Taken from the window's ownership, so that every measurement starts with a fresh surface.
     const std::unique_ptr<CaptureSurface> owned(
         capCreateCaptureWindowA("My Own Capture Window", WS_CHILD | WS_VISIBLE, 25, 25, 240, 180, window, 0));

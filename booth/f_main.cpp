@@ -149,7 +149,7 @@ void TFrm_main::bBtnstartClick()
 {
     if (CameraOn) {
         if (CaptureWnd) {
-            SendMessage(CaptureWnd, WM_CAP_DRIVER_DISCONNECT, 0, 0);
+            win32::SendMessage(CaptureWnd, win32::WM_CAP_DRIVER_DISCONNECT, 0, 0);
             // The stopped surface is not needed any more: remove it so that the preview area shows
             // the booth's own picture again and clicks reach it.
             CaptureWnd->deleteLater();
@@ -164,17 +164,18 @@ void TFrm_main::bBtnstartClick()
     MP->open(); // an error leaves the handler here: no surface, the camera stays off
     MP->play();
 
-    CaptureWnd = capCreateCaptureWindowA("My Own Capture Window", WS_CHILD | WS_VISIBLE, Image_people->x(),
-                                         Image_people->y(), Image_people->width(), Image_people->height(), this, 0);
+    CaptureWnd =
+        win32::capCreateCaptureWindowA("My Own Capture Window", win32::WS_CHILD | win32::WS_VISIBLE, Image_people->x(),
+                                       Image_people->y(), Image_people->width(), Image_people->height(), this, 0);
     if (CaptureWnd) {
-        SendMessage(CaptureWnd, WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0);
-        SendMessage(CaptureWnd, WM_CAP_SET_CALLBACK_ERRORA, 0, 0);
-        SendMessage(CaptureWnd, WM_CAP_SET_CALLBACK_STATUSA, 0, 0);
-        SendMessage(CaptureWnd, WM_CAP_DRIVER_CONNECT, 0, 0);
-        SendMessage(CaptureWnd, WM_CAP_SET_SCALE, 1, 0);
-        SendMessage(CaptureWnd, WM_CAP_SET_PREVIEWRATE, 66, 0);
-        SendMessage(CaptureWnd, WM_CAP_SET_OVERLAY, 1, 0);
-        SendMessage(CaptureWnd, WM_CAP_SET_PREVIEW, 1, 0);
+        win32::SendMessage(CaptureWnd, win32::WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0);
+        win32::SendMessage(CaptureWnd, win32::WM_CAP_SET_CALLBACK_ERRORA, 0, 0);
+        win32::SendMessage(CaptureWnd, win32::WM_CAP_SET_CALLBACK_STATUSA, 0, 0);
+        win32::SendMessage(CaptureWnd, win32::WM_CAP_DRIVER_CONNECT, 0, 0);
+        win32::SendMessage(CaptureWnd, win32::WM_CAP_SET_SCALE, 1, 0);
+        win32::SendMessage(CaptureWnd, win32::WM_CAP_SET_PREVIEWRATE, 66, 0);
+        win32::SendMessage(CaptureWnd, win32::WM_CAP_SET_OVERLAY, 1, 0);
+        win32::SendMessage(CaptureWnd, win32::WM_CAP_SET_PREVIEW, 1, 0);
     }
     m_screenAwake = std::make_unique<fw::ScreenAwake>(QStringLiteral("Camera preview"));
     CameraOn = true;

@@ -11,40 +11,47 @@
 
 namespace {
 
-std::unique_ptr<fw::GstPlayback>& soundHolder()
+// The one playback of every sound, built at the first sound with a sink of the factory.
+struct CueSound
 {
-    static std::unique_ptr<fw::GstPlayback> sound;
-    return sound;
+    fw::AudioSinkFactory sinkFactory;
+    std::unique_ptr<fw::GstPlayback> playback;
+};
+
+CueSound& cueSound()
+{
+    static CueSound instance;
+    return instance;
 }
 
 void releaseSound()
 {
-    soundHolder().reset();
+    cueSound().playback.reset();
 }
 
-// The one playback of every sound, built at the first sound and rebuilt only when the audio sink
-// changed (a test that records the sound).
 fw::GstPlayback& sound()
 {
     // The playback's bus watch is a Qt object: let it go with the application, not after it.
     static const bool registered = (qAddPostRoutine(releaseSound), true);
     Q_UNUSED(registered);
 
-    auto& holder = soundHolder();
-    if (!holder || holder->sinkGeneration() != fw::audioSinkGeneration()) {
-        holder.reset();
-        holder = std::make_unique<fw::GstPlayback>();
-    }
-    return *holder;
+    CueSound& cue = cueSound();
+    if (!cue.playback)
+        cue.playback = std::make_unique<fw::GstPlayback>(fw::createAudioSink(cue.sinkFactory));
+    return *cue.playback;
 }
 
 } // namespace
 
+namespace win32 {
+
 bool sndPlaySoundA(const QString& path, unsigned flags)
 {
+    // Every sound plays without waiting, as SND_ASYNC asks: the flags change nothing.
+    Q_UNUSED(flags);
     if (path.isEmpty()) {
-        if (auto& holder = soundHolder())
-            holder->halt();
+        if (const auto& playback = cueSound().playback)
+            playback->halt();
         return true;
     }
     fw::GstPlayback& playback = sound();
@@ -57,26 +64,28 @@ bool sndPlaySoundA(const QString& path, unsigned flags)
     // Playing starts without a preroll and on the playback's own thread, so the caller waits neither
     // for the file to be read nor for the sound server; a file that is no sound fails on its
     // streaming thread and only ends there.
-    if (flags & SND_ASYNC) {
-        playback.start(path);
-    } else {
-        playback.setFile(path);
-        if (!playback.play())
-            return false;
-        playback.waitUntilDone();
-    }
+    playback.start(path);
     return true;
 }
 
+} // namespace win32
+
 bool isSoundPlaying()
 {
-    const auto& holder = soundHolder();
-    return holder && holder->isPlaying();
+    const auto& playback = cueSound().playback;
+    return playback && playback->isPlaying();
 }
 
 QString PlayCue(const QString& name)
 {
     const QString path = ProgramFolder() + QStringLiteral("sound/") + name;
-    sndPlaySoundA(path, SND_ASYNC | SND_NODEFAULT);
+    win32::sndPlaySoundA(path, win32::SND_ASYNC | win32::SND_NODEFAULT);
     return path;
+}
+
+void setCueAudioSinkFactory(fw::AudioSinkFactory factory)
+{
+    CueSound& cue = cueSound();
+    cue.playback.reset();
+    cue.sinkFactory = std::move(factory);
 }

@@ -4,6 +4,8 @@ namespace {
 bool s_failNextCreation = false;
 } // namespace
 
+namespace win32 {
+
 CaptureSurface* capCreateCaptureWindowA(const char* title, unsigned style, int x, int y, int width, int height,
                                         QWidget* parent, int id)
 {
@@ -21,6 +23,8 @@ intptr_t SendMessage(CaptureSurface* surface, unsigned msg, uintptr_t wParam, in
 {
     return surface ? surface->handleMessage(msg, wParam, lParam) : 0;
 }
+
+} // namespace win32
 
 namespace capture {
 

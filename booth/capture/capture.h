@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// Thin stand-ins that keep the names of the Win32 calls the booth's handlers were designed around
+// (Video for Windows capture: capCreateCaptureWindowA, SendMessage and its WM_CAP_* messages, with
+// the window styles they take), here working on a CaptureSurface.
+namespace win32 {
+
 // Window styles understood by capCreateCaptureWindowA.
 inline constexpr unsigned WS_CHILD = 0x40000000;
 inline constexpr unsigned WS_VISIBLE = 0x10000000;
@@ -29,6 +34,8 @@ CaptureSurface* capCreateCaptureWindowA(const char* title, unsigned style, int x
 
 // Hands a capture message to `surface`; 0 for a null surface. See CaptureSurface::handleMessage().
 intptr_t SendMessage(CaptureSurface* surface, unsigned msg, uintptr_t wParam, intptr_t lParam);
+
+} // namespace win32
 
 namespace capture {
 

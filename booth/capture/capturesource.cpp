@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <vector>
+
 namespace capture {
 
 namespace {
@@ -24,13 +26,12 @@ fw::GstPtr<GstElement> sourceFromDescription()
     // A description may end in caps ("videotestsrc ! video/x-raw,width=640"), which the parser takes
     // only between two elements: a capsfilter without caps of its own closes it and passes all through.
     const QByteArray description = s_description.toUtf8() + " ! capsfilter";
-    GError* error = nullptr;
-    auto bin = fw::GstPtr<GstElement>::adopt(gst_parse_bin_from_description(description.constData(), TRUE, &error));
+    GError* reported = nullptr;
+    auto bin = fw::GstPtr<GstElement>::adopt(gst_parse_bin_from_description(description.constData(), TRUE, &reported));
+    const fw::GErrorHandle error(reported);
     // A description with an unknown element may still give a bin; it would never deliver a picture.
-    if (error) {
-        g_error_free(error);
+    if (error)
         return {};
-    }
     return bin;
 }
 
@@ -38,69 +39,59 @@ fw::GstPtr<GstElement> sourceFromDescription()
 // V4L2 nodes as "api.v4l2.path". Empty for a device without one (a libcamera or test source).
 QString devicePath(GstDevice* device)
 {
-    GstStructure* properties = gst_device_get_properties(device);
+    const fw::GstStructureHandle properties(gst_device_get_properties(device));
     if (!properties)
         return {};
-    QString path;
     for (const char* key : {"device.path", "api.v4l2.path"}) {
-        if (const gchar* value = gst_structure_get_string(properties, key)) {
-            path = QString::fromUtf8(value);
-            break;
-        }
+        if (const gchar* value = gst_structure_get_string(properties.get(), key))
+            return QString::fromUtf8(value);
     }
-    gst_structure_free(properties);
-    return path;
+    return {};
 }
 
 CameraInfo cameraInfo(GstDevice* device)
 {
-    gchar* name = gst_device_get_display_name(device);
-    CameraInfo info{QString::fromUtf8(name), devicePath(device)};
-    g_free(name);
-    return info;
+    const fw::GCharHandle name(gst_device_get_display_name(device));
+    return {QString::fromUtf8(name.get()), devicePath(device)};
 }
 
-// The Video/Source devices, in the monitor's order; the caller frees the list with
-// g_list_free_full(…, gst_object_unref).
-GList* videoSources()
+using Devices = std::vector<fw::GstPtr<GstDevice>>;
+
+// The Video/Source devices, in the monitor's order.
+Devices videoSources()
 {
     fw::ensureGstreamer();
     const auto monitor = fw::GstPtr<GstDeviceMonitor>::adopt(gst_device_monitor_new());
     gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr);
-    return gst_device_monitor_get_devices(monitor.get());
+    return fw::takeObjectList<GstDevice>(gst_device_monitor_get_devices(monitor.get()));
 }
 
-QList<CameraInfo> cameraInfos(GList* devices)
+QList<CameraInfo> cameraInfos(const Devices& devices)
 {
     QList<CameraInfo> cameras;
-    for (GList* entry = devices; entry; entry = entry->next)
-        cameras << cameraInfo(GST_DEVICE(entry->data));
+    for (const auto& device : devices)
+        cameras << cameraInfo(device.get());
     return cameras;
 }
 
 fw::GstPtr<GstElement> sourceFromDeviceMonitor(int device)
 {
-    GList* devices = videoSources();
+    const Devices devices = videoSources();
     if (device == 0 && !s_preferred.isEmpty()) {
         // A preferred camera that is not plugged in leaves number 0 to the first camera.
         if (const int preferred = findCamera(cameraInfos(devices), s_preferred); preferred >= 0)
             device = preferred;
     }
-    fw::GstPtr<GstElement> element;
-    if (GList* entry = device >= 0 ? g_list_nth(devices, static_cast<guint>(device)) : nullptr)
-        element = fw::GstPtr<GstElement>::adopt(gst_device_create_element(GST_DEVICE(entry->data), nullptr));
-    g_list_free_full(devices, gst_object_unref);
-    return element;
+    if (device < 0 || size_t(device) >= devices.size())
+        return {};
+    return fw::GstPtr<GstElement>::adopt(gst_device_create_element(devices[size_t(device)].get(), nullptr));
 }
 
 } // namespace
 
 QList<CameraInfo> listCameras()
 {
-    GList* devices = videoSources();
-    const QList<CameraInfo> cameras = cameraInfos(devices);
-    g_list_free_full(devices, gst_object_unref);
-    return cameras;
+    return cameraInfos(videoSources());
 }
 
 int findCamera(const QList<CameraInfo>& cameras, const QString& wanted)

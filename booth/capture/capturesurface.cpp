@@ -23,29 +23,29 @@ intptr_t CaptureSurface::handleMessage(unsigned msg, uintptr_t wParam, intptr_t 
 {
     m_messages.append({msg, wParam, lParam});
     switch (msg) {
-    case WM_CAP_SET_CALLBACK_VIDEOSTREAM:
-    case WM_CAP_SET_CALLBACK_ERRORA:
-    case WM_CAP_SET_CALLBACK_STATUSA:
+    case win32::WM_CAP_SET_CALLBACK_VIDEOSTREAM:
+    case win32::WM_CAP_SET_CALLBACK_ERRORA:
+    case win32::WM_CAP_SET_CALLBACK_STATUSA:
         // Only clearing a callback is supported, and no callback is ever called.
         return wParam == 0 && lParam == 0;
-    case WM_CAP_DRIVER_CONNECT:
+    case win32::WM_CAP_DRIVER_CONNECT:
         return connectDriver(static_cast<int>(wParam));
-    case WM_CAP_DRIVER_DISCONNECT:
+    case win32::WM_CAP_DRIVER_DISCONNECT:
         disconnectDriver();
         return 1;
-    case WM_CAP_SET_SCALE:
+    case win32::WM_CAP_SET_SCALE:
         m_scale = wParam != 0;
         update();
         return 1;
-    case WM_CAP_SET_PREVIEWRATE:
+    case win32::WM_CAP_SET_PREVIEWRATE:
         m_rateMs = static_cast<int>(wParam);
         if (m_pipeline)
             m_pipeline->setRate(m_rateMs);
         return 1;
-    case WM_CAP_SET_OVERLAY:
+    case win32::WM_CAP_SET_OVERLAY:
         // There is no hardware overlay: the picture is painted the same way either way.
         return 1;
-    case WM_CAP_SET_PREVIEW:
+    case win32::WM_CAP_SET_PREVIEW:
         m_preview = wParam != 0;
         return updatePreview();
     default:

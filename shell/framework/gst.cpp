@@ -13,16 +13,13 @@ void ensureGstreamer()
 
 QString messageErrorText(GstMessage* message)
 {
-    GError* error = nullptr;
-    gchar* debug = nullptr;
+    GError* parsed = nullptr;
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-        gst_message_parse_error(message, &error, &debug);
+        gst_message_parse_error(message, &parsed, nullptr);
     else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING)
-        gst_message_parse_warning(message, &error, &debug);
-    const QString text = error ? QString::fromUtf8(error->message) : QString();
-    g_clear_error(&error);
-    g_free(debug);
-    return text;
+        gst_message_parse_warning(message, &parsed, nullptr);
+    const GErrorHandle error(parsed);
+    return error ? QString::fromUtf8(error->message) : QString();
 }
 
 GstPtr<GstMessage> waitForMessage(GstElement* element, GstMessageType types, std::chrono::nanoseconds timeout)

@@ -5,7 +5,9 @@
 #include <gst/gst.h>
 
 #include <chrono>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace fw {
 
@@ -50,7 +52,8 @@ template <> struct GstRefTraits<GstSample>
 
 // Owns one reference to a GStreamer object. adopt() takes over the reference the caller holds (the
 // result of a *_new, *_make or *_get_* call that returns a reference); ref() adds one of its own to an
-// object that someone else keeps.
+// object that someone else keeps. The two are spelt apart on purpose: which one a call needs is a
+// question of the function that gave the pointer, and the code says which answer it took.
 template <typename T> class GstPtr
 {
 public:
@@ -95,6 +98,35 @@ private:
     explicit GstPtr(T* p) : m_p(p) {}
     T* m_p = nullptr;
 };
+
+// Frees what GLib or GStreamer handed over with the function that belongs to it, for the handles
+// below: values that are owned once and freed, not shared by reference.
+template <auto Free> struct GFreeFunction
+{
+    template <typename T> void operator()(T* p) const { Free(p); }
+};
+
+// A structure of our own, or one that a call handed over (gst_device_get_properties()).
+using GstStructureHandle = std::unique_ptr<GstStructure, GFreeFunction<gst_structure_free>>;
+// A string that GLib allocated (gst_device_get_display_name(), …).
+using GCharHandle = std::unique_ptr<gchar, GFreeFunction<g_free>>;
+// An error that a call reported through its GError** parameter.
+using GErrorHandle = std::unique_ptr<GError, GFreeFunction<g_error_free>>;
+
+// Takes over a list of object references, as gst_device_monitor_get_devices() hands it out, and
+// gives its objects in their order, each in a handle of its own. The list itself is freed.
+template <typename T> std::vector<GstPtr<T>> takeObjectList(GList* list)
+{
+    struct FreeObjectList
+    {
+        void operator()(GList* l) const { g_list_free_full(l, gst_object_unref); }
+    };
+    const std::unique_ptr<GList, FreeObjectList> owned(list);
+    std::vector<GstPtr<T>> objects;
+    for (GList* entry = list; entry; entry = entry->next)
+        objects.push_back(GstPtr<T>::ref(static_cast<T*>(entry->data)));
+    return objects;
+}
 
 // The text of an ERROR or WARNING message: the GError's own message.
 QString messageErrorText(GstMessage* message);

@@ -4,29 +4,11 @@ namespace fw {
 
 namespace {
 
-AudioSinkFactory& factory()
-{
-    static AudioSinkFactory instance;
-    return instance;
-}
-
-unsigned& generation()
-{
-    static unsigned instance = 0;
-    return instance;
-}
-
 // The element autoaudiosink chose when it opened: its only child.
 GstPtr<GstElement> chosenChild(GstElement* autoSink)
 {
-    GstPtr<GstElement> child;
-    GstIterator* it = gst_bin_iterate_elements(GST_BIN(autoSink));
-    GValue item = G_VALUE_INIT;
-    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
-        child = GstPtr<GstElement>::ref(GST_ELEMENT(g_value_get_object(&item)));
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return child;
+    return GstPtr<GstElement>::adopt(
+        GST_ELEMENT_CAST(gst_child_proxy_get_child_by_index(GST_CHILD_PROXY(autoSink), 0)));
 }
 
 // Which sink plays sound here. Asked once: autoaudiosink opens every candidate until one works,
@@ -34,7 +16,6 @@ GstPtr<GstElement> chosenChild(GstElement* autoSink)
 GstElementFactory* probedSinkFactory()
 {
     static const GstPtr<GstElementFactory> chosen = [] {
-        ensureGstreamer();
         GstPtr<GstElementFactory> result;
         if (auto autoSink = GstPtr<GstElement>::adopt(gst_element_factory_make("autoaudiosink", nullptr))) {
             if (gst_element_set_state(autoSink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
@@ -52,21 +33,11 @@ GstElementFactory* probedSinkFactory()
 
 } // namespace
 
-void setAudioSinkFactory(AudioSinkFactory newFactory)
+GstPtr<GstElement> createAudioSink(const AudioSinkFactory& factory)
 {
-    factory() = std::move(newFactory);
-    ++generation();
-}
-
-unsigned audioSinkGeneration()
-{
-    return generation();
-}
-
-GstPtr<GstElement> createAudioSink()
-{
-    if (factory())
-        return GstPtr<GstElement>::adopt(factory()());
+    ensureGstreamer();
+    if (factory)
+        return GstPtr<GstElement>::adopt(factory());
     GstElementFactory* chosen = probedSinkFactory();
     auto sink = GstPtr<GstElement>::adopt(chosen ? gst_element_factory_create(chosen, nullptr) : nullptr);
     // A fake sink (no sound device) would otherwise run as fast as it can; real time keeps a cue as

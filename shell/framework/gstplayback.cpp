@@ -1,7 +1,5 @@
 #include "shell/framework/gstplayback.h"
 
-#include "shell/framework/gstaudiosink.h"
-
 #include <QUrl>
 
 #include <atomic>
@@ -85,21 +83,15 @@ constexpr guint kPlayFlagSoftVolume = 0x10;
 constexpr const char* kStartMark = "framebooth-playback-start";
 constexpr const char* kFailedMark = "framebooth-playback-failed";
 
-int& built()
-{
-    static int count = 0;
-    return count;
-}
-
-GstPtr<GstElement> createPlaybin()
+GstPtr<GstElement> createPlaybin(const GstPtr<GstElement>& audioSink)
 {
     ensureGstreamer();
     auto playbin = GstPtr<GstElement>::adopt(gst_element_factory_make("playbin", nullptr));
     if (!playbin)
         return playbin;
     g_object_set(playbin.get(), "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
-    if (const auto sink = createAudioSink())
-        g_object_set(playbin.get(), "audio-sink", sink.get(), nullptr);
+    if (audioSink)
+        g_object_set(playbin.get(), "audio-sink", audioSink.get(), nullptr);
     return playbin;
 }
 
@@ -135,9 +127,8 @@ void postMark(GstElement* pipeline, const char* name, unsigned serial)
 
 } // namespace
 
-GstPlayback::GstPlayback() : m_pipeline(createPlaybin()), m_sinkGeneration(audioSinkGeneration())
+GstPlayback::GstPlayback(const GstPtr<GstElement>& audioSink) : m_pipeline(createPlaybin(audioSink))
 {
-    ++built();
     if (m_pipeline) {
         m_watch = std::make_unique<GstBusWatch>(m_pipeline.get(), [this](GstMessage* m) { handleMessage(m); });
         const auto bus = GstPtr<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));
@@ -154,11 +145,6 @@ GstPlayback::~GstPlayback()
         const auto bus = GstPtr<GstBus>::adopt(gst_element_get_bus(m_pipeline.get()));
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     }
-}
-
-int GstPlayback::builtCount()
-{
-    return built();
 }
 
 void GstPlayback::start(const QString& fileName)
@@ -236,16 +222,6 @@ void GstPlayback::stop()
     stopPipeline(m_pipeline.get(), m_failed);
     // Nothing of an earlier file is left on the bus: what comes now belongs to the current one.
     m_busSerial = ++m_serial;
-}
-
-void GstPlayback::waitUntilDone()
-{
-    if (!m_pipeline || !m_playing)
-        return;
-    m_worker->waitIdle();
-    const auto types = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
-    waitForMessage(m_pipeline.get(), types, std::chrono::nanoseconds::max());
-    stop();
 }
 
 void GstPlayback::handleMessage(GstMessage* message)

@@ -15,7 +15,12 @@ namespace {
 constexpr std::chrono::milliseconds kOpenTimeout{5000};
 } // namespace
 
-MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
+MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(AudioSinkFactory(), parent)
+{
+}
+
+MediaPlayer::MediaPlayer(AudioSinkFactory sinkFactory, QObject* parent)
+    : QObject(parent), m_sinkFactory(std::move(sinkFactory))
 {
 }
 
@@ -35,10 +40,8 @@ void MediaPlayer::open()
     // names the file and the reason.
     if (QFileInfo::exists(m_fileName))
         checkRegularFile(m_fileName, kMaxSoundFileBytes);
-    if (!m_playback || m_playback->sinkGeneration() != audioSinkGeneration()) {
-        m_playback.reset();
-        m_playback = std::make_unique<GstPlayback>();
-    }
+    if (!m_playback)
+        m_playback = std::make_unique<GstPlayback>(createAudioSink(m_sinkFactory));
     m_playback->setFile(m_fileName);
     const QString error = m_playback->preroll(kOpenTimeout);
     if (!error.isNull())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/framework/gstaudiosinkfactory.h"
+
 #include <QObject>
 #include <QString>
 
@@ -17,6 +19,9 @@ class MediaPlayer : public QObject
 
 public:
     explicit MediaPlayer(QObject* parent = nullptr);
+    // Plays through the sink of `sinkFactory`, which is asked once, at the first open(); an empty
+    // factory gives the desktop's sink, as the other constructor does.
+    explicit MediaPlayer(AudioSinkFactory sinkFactory, QObject* parent = nullptr);
     ~MediaPlayer() override;
 
     void setFileName(const QString& fileName);
@@ -37,6 +42,7 @@ public:
     bool isOpen() const { return m_open; }
 
 private:
+    AudioSinkFactory m_sinkFactory;
     QString m_fileName;
     std::unique_ptr<GstPlayback> m_playback;
     bool m_open = false;

@@ -7,12 +7,12 @@
 #include <QList>
 
 inline const QList<CapMessage> kStartMessages = {
-    {WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0},
-    {WM_CAP_SET_CALLBACK_ERRORA, 0, 0},
-    {WM_CAP_SET_CALLBACK_STATUSA, 0, 0},
-    {WM_CAP_DRIVER_CONNECT, 0, 0},
-    {WM_CAP_SET_SCALE, 1, 0},
-    {WM_CAP_SET_PREVIEWRATE, 66, 0},
-    {WM_CAP_SET_OVERLAY, 1, 0},
-    {WM_CAP_SET_PREVIEW, 1, 0},
+    {win32::WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0},
+    {win32::WM_CAP_SET_CALLBACK_ERRORA, 0, 0},
+    {win32::WM_CAP_SET_CALLBACK_STATUSA, 0, 0},
+    {win32::WM_CAP_DRIVER_CONNECT, 0, 0},
+    {win32::WM_CAP_SET_SCALE, 1, 0},
+    {win32::WM_CAP_SET_PREVIEWRATE, 66, 0},
+    {win32::WM_CAP_SET_OVERLAY, 1, 0},
+    {win32::WM_CAP_SET_PREVIEW, 1, 0},
 };

@@ -78,7 +78,7 @@ void TestCamera::startStopStart()
     QVERIFY(!CaptureWnd);
     QVERIFY(first);
     QCOMPARE(first->receivedMessages().size(), kStartMessages.size() + 1);
-    QCOMPARE(first->receivedMessages().last(), (CapMessage{WM_CAP_DRIVER_DISCONNECT, 0, 0}));
+    QCOMPARE(first->receivedMessages().last(), (CapMessage{win32::WM_CAP_DRIVER_DISCONNECT, 0, 0}));
     QVERIFY(!first->isConnected());
     QTRY_VERIFY(!first); // the stopped surface goes; the preview area shows the booth's picture again
     QTRY_COMPARE(previewPixel(), portrait);

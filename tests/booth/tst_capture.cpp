@@ -6,11 +6,20 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
+
+using win32::capCreateCaptureWindowA;
+using win32::SendMessage;
+using win32::WM_CAP_DRIVER_CONNECT;
+using win32::WM_CAP_DRIVER_DISCONNECT;
+using win32::WS_CHILD;
+using win32::WS_VISIBLE;
 
 const QRect kPreviewRect(25, 25, 240, 180);
 const QString kSmpte = QStringLiteral("videotestsrc is-live=true pattern=smpte");
@@ -38,10 +47,8 @@ public:
     ~PipelineTap()
     {
         g_signal_remove_emission_hook(g_signal_lookup("element-added", GST_TYPE_BIN), m_hook);
-        for (GstBus* bus : m_buses) {
-            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-            gst_object_unref(bus);
-        }
+        for (const auto& bus : m_buses)
+            gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
         g_type_class_unref(m_class);
         s_tap = nullptr;
     }
@@ -64,13 +71,12 @@ private:
         auto* bin = static_cast<GstElement*>(g_value_get_object(&values[0]));
         if (!s_tap || !GST_IS_PIPELINE(bin))
             return TRUE;
-        GstBus* bus = gst_element_get_bus(bin);
-        if (s_tap->m_buses.contains(bus)) {
-            gst_object_unref(bus);
+        auto bus = fw::GstPtr<GstBus>::adopt(gst_element_get_bus(bin));
+        auto& buses = s_tap->m_buses;
+        if (std::any_of(buses.begin(), buses.end(), [&](const auto& known) { return known.get() == bus.get(); }))
             return TRUE;
-        }
-        s_tap->m_buses.append(bus);
-        gst_bus_set_sync_handler(bus, &PipelineTap::onMessage, s_tap, nullptr);
+        gst_bus_set_sync_handler(bus.get(), &PipelineTap::onMessage, s_tap, nullptr);
+        buses.push_back(std::move(bus));
         return TRUE;
     }
     static GstBusSyncReply onMessage(GstBus* bus, GstMessage* message, gpointer self)
@@ -96,7 +102,7 @@ private:
     static inline PipelineTap* s_tap = nullptr;
     gpointer m_class = nullptr;
     gulong m_hook = 0;
-    QList<GstBus*> m_buses; // one reference each
+    std::vector<fw::GstPtr<GstBus>> m_buses;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_failed = false; // guarded by m_mutex

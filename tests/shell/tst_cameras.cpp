@@ -2,6 +2,7 @@
 // the test stand in for a built-in and a USB camera, each giving a source with a pattern of its own.
 #include "booth/capture/capture.h"
 #include "booth/capture/capturesource.h"
+#include "shell/framework/gst.h"
 
 #include <QtTest>
 
@@ -64,15 +65,13 @@ static GList* fb_fake_provider_probe(GstDeviceProvider*)
 {
     GList* devices = nullptr;
     for (const FakeCamera& camera : kCameras) {
-        GstCaps* caps = gst_caps_new_empty_simple("video/x-raw");
-        GstStructure* properties =
-            gst_structure_new("v4l2deviceprovider", "device.path", G_TYPE_STRING, camera.path, nullptr);
+        const auto caps = fw::GstPtr<GstCaps>::adopt(gst_caps_new_empty_simple("video/x-raw"));
+        const fw::GstStructureHandle properties(
+            gst_structure_new("v4l2deviceprovider", "device.path", G_TYPE_STRING, camera.path, nullptr));
         auto* device = static_cast<FbFakeDevice*>(g_object_new(fb_fake_device_get_type(), "display-name", camera.name,
-                                                               "device-class", "Video/Source", "caps", caps,
-                                                               "properties", properties, nullptr));
+                                                               "device-class", "Video/Source", "caps", caps.get(),
+                                                               "properties", properties.get(), nullptr));
         device->pattern = camera.pattern;
-        gst_caps_unref(caps);
-        gst_structure_free(properties);
         devices = g_list_append(devices, device);
     }
     return devices;

@@ -3,8 +3,7 @@
 #include "shell/cue.h"
 #include "shell/framework/error.h"
 #include "shell/framework/filereader.h"
-#include "shell/framework/gstaudiosink.h"
-#include "shell/framework/gstplayback.h"
+#include "shell/framework/gst.h"
 #include "shell/framework/mediaplayer.h"
 #include "shell/programfolder.h"
 
@@ -25,6 +24,10 @@
 #include <vector>
 
 namespace {
+
+using win32::SND_ASYNC;
+using win32::SND_NODEFAULT;
+using win32::sndPlaySoundA;
 
 constexpr int kSampleRate = 8000;
 
@@ -63,16 +66,22 @@ private:
     std::vector<std::shared_ptr<Recording>> m_streams;
 };
 
-// Installs a sink factory whose sinks play in real time (sync) and count the samples they are given,
-// one Recording per stream, in the order the streams reached the sinks.
+// A sink factory whose sinks play in real time (sync) and count the samples they are given, one
+// Recording per stream, in the order the streams reached the sinks. The cues play through it while
+// it lives; a media player is given it. A player asks for one sink when it builds its pipeline, so
+// the sinks made are the pipelines built.
 class AudioRecorder
 {
 public:
-    AudioRecorder()
+    AudioRecorder() { setCueAudioSinkFactory(sinkFactory()); }
+    ~AudioRecorder() { setCueAudioSinkFactory({}); } // the cues' pipeline and its sink go here
+    AudioRecorder(const AudioRecorder&) = delete;
+    AudioRecorder& operator=(const AudioRecorder&) = delete;
+
+    fw::AudioSinkFactory sinkFactory()
     {
-        fw::setAudioSinkFactory([this] { return makeSink(); });
+        return [this] { return makeSink(); };
     }
-    ~AudioRecorder() { fw::setAudioSinkFactory(nullptr); }
 
     // Every stream heard so far, sink by sink.
     std::vector<std::shared_ptr<Recording>> streams() const
@@ -110,37 +119,36 @@ private:
     {
         const QByteArray description = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" +
                                        QByteArray::number(kSampleRate) + " ! appsink name=recorder sync=true";
-        GstElement* bin = gst_parse_bin_from_description(description.constData(), TRUE, nullptr);
-        GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "recorder");
+        auto bin =
+            fw::GstPtr<GstElement>::adopt(gst_parse_bin_from_description(description.constData(), TRUE, nullptr));
+        auto sink = fw::GstPtr<GstElement>::adopt(gst_bin_get_by_name(GST_BIN(bin.get()), "recorder"));
         auto record = std::make_shared<RecordingSink>();
         m_sinks.push_back(record);
-        m_appsinks.push_back(fw::GstPtr<GstElement>::adopt(sink));
 
         using Owned = std::shared_ptr<RecordingSink>;
         const auto release = [](gpointer data) { delete static_cast<Owned*>(data); };
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = [](GstAppSink* appsink, gpointer data) {
-            GstSample* sample = gst_app_sink_pull_sample(appsink);
+            const auto sample = fw::GstPtr<GstSample>::adopt(gst_app_sink_pull_sample(appsink));
             (*static_cast<Owned*>(data))->current()->samples +=
-                static_cast<qint64>(gst_buffer_get_size(gst_sample_get_buffer(sample))) / 2;
-            gst_sample_unref(sample);
+                static_cast<qint64>(gst_buffer_get_size(gst_sample_get_buffer(sample.get()))) / 2;
             return GST_FLOW_OK;
         };
         callbacks.eos = [](GstAppSink*, gpointer data) { (*static_cast<Owned*>(data))->current()->ended = true; };
-        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new Owned(record), release);
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, new Owned(record), release);
 
         // Every file played through the sink begins with a stream-start event.
-        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(sink.get(), "sink"));
         gst_pad_add_probe(
-            pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
             [](GstPad*, GstPadProbeInfo* info, gpointer data) {
                 if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_STREAM_START)
                     (*static_cast<Owned*>(data))->startStream();
                 return GST_PAD_PROBE_OK;
             },
             new Owned(record), release);
-        gst_object_unref(pad);
-        return bin; // the recorder keeps its own reference to the appsink, the player takes the bin
+        m_appsinks.push_back(std::move(sink));
+        return bin.release(); // the recorder keeps its own reference to the appsink, the player takes the bin
     }
 
     std::vector<std::shared_ptr<RecordingSink>> m_sinks;
@@ -251,7 +259,8 @@ private slots:
     void cutOffSamplesPlayWhatIsThere();
     void secondCueReplacesFirst_data();
     void secondCueReplacesFirst();
-    void synchronousSoundEndsBeforeReturn();
+    void soundsNeverWait_data();
+    void soundsNeverWait();
     void manyPlaysReuseOnePipeline_data();
     void manyPlaysReuseOnePipeline();
 
@@ -285,8 +294,7 @@ void TestCues::init()
 
 void TestCues::cleanup()
 {
-    sndPlaySoundA(QString(), SND_ASYNC); // stop the cue of this test before its recorder goes
-    m_recorder.reset();
+    m_recorder.reset(); // stops the cue of this test with its pipeline
     QDir(soundDir()).removeRecursively();
 }
 
@@ -330,7 +338,7 @@ void TestCues::openErrors()
     const QString path = soundDir() + file;
     if (!bad.isEmpty())
         makeBadFile(bad, path, soundDir() + "long.wav");
-    fw::MediaPlayer player;
+    fw::MediaPlayer player(m_recorder->sinkFactory());
     // Twice: a failed open leaves the player ready for the next.
     for (int round = 0; round < 2; ++round) {
         player.setFileName(path);
@@ -361,7 +369,7 @@ void TestCues::openClosesPreviousFile()
 {
     QFETCH(QString, nextFile);
     QFETCH(QString, message);
-    fw::MediaPlayer player;
+    fw::MediaPlayer player(m_recorder->sinkFactory());
     player.setFileName(soundDir() + "long.wav");
     player.open();
     player.play();
@@ -386,7 +394,7 @@ void TestCues::openClosesPreviousFile()
 
 void TestCues::playReturnsAtOnceAndPlaysToTheEnd()
 {
-    fw::MediaPlayer player;
+    fw::MediaPlayer player(m_recorder->sinkFactory());
     player.setFileName(soundDir() + "long.wav");
     player.open();
     player.play();
@@ -482,7 +490,7 @@ void TestCues::cutOffSamplesPlayWhatIsThere()
     QTRY_VERIFY_WITH_TIMEOUT(!isSoundPlaying(), 5000);
     QCOMPARE(m_recorder->stream(0)->samples.load(), kShortSamples);
 
-    fw::MediaPlayer player;
+    fw::MediaPlayer player(m_recorder->sinkFactory());
     player.setFileName(soundDir() + "cut.wav");
     QCOMPARE(openError(player), QString());
     player.play();
@@ -492,39 +500,51 @@ void TestCues::cutOffSamplesPlayWhatIsThere()
 
 void TestCues::secondCueReplacesFirst_data()
 {
+    // `streams`: how many streams may reach the sink. Cut at once, the first cue may be stopped
+    // before its first sample and so never reach it; the second always does.
     QTest::addColumn<bool>("waitUntilHeard");
-    QTest::newRow("at once") << false;
-    QTest::newRow("while the first is heard") << true;
+    QTest::addColumn<QList<int>>("streams");
+    QTest::newRow("at once") << false << QList<int>{1, 2};
+    QTest::newRow("while the first is heard") << true << QList<int>{2};
 }
 
 void TestCues::secondCueReplacesFirst()
 {
     QFETCH(bool, waitUntilHeard);
+    QFETCH(QList<int>, streams);
     PlayCue("long.wav");
     if (waitUntilHeard)
         QTRY_VERIFY(m_recorder->stream(0)->samples > 0);
     PlayCue("short.wav");
     QTRY_VERIFY_WITH_TIMEOUT(!isSoundPlaying(), 5000);
 
-    // Cut before its first sample, the first cue may never have reached the sink.
-    const auto streams = m_recorder->streams();
-    QCOMPARE(streams.size(), waitUntilHeard ? size_t(2) : streams.size());
-    QVERIFY(!streams.empty() && streams.size() <= 2);
-    QVERIFY(streams.back()->ended);
-    QCOMPARE(streams.back()->samples.load(), kShortSamples);
-    if (streams.size() == 2) {
-        QVERIFY(!streams.front()->ended);
-        QVERIFY(streams.front()->samples < kLongSamples);
+    const auto heard = m_recorder->streams();
+    QVERIFY2(streams.contains(int(heard.size())), qPrintable(QStringLiteral("%1 streams heard").arg(heard.size())));
+    QVERIFY(heard.back()->ended);
+    QCOMPARE(heard.back()->samples.load(), kShortSamples);
+    if (heard.size() == 2) {
+        QVERIFY(!heard.front()->ended);
+        QVERIFY(heard.front()->samples < kLongSamples);
     }
 }
 
-void TestCues::synchronousSoundEndsBeforeReturn()
+void TestCues::soundsNeverWait_data()
 {
-    QVERIFY(sndPlaySoundA(soundDir() + "short.wav", SND_NODEFAULT));
-    QVERIFY(!isSoundPlaying());
-    const auto recording = m_recorder->stream(0);
-    QVERIFY(recording->ended);
-    QCOMPARE(recording->samples.load(), kShortSamples);
+    QTest::addColumn<unsigned>("flags");
+    QTest::newRow("as the cues ask: SND_ASYNC | SND_NODEFAULT") << (SND_ASYNC | SND_NODEFAULT);
+    QTest::newRow("without SND_ASYNC") << SND_NODEFAULT;
+}
+
+void TestCues::soundsNeverWait()
+{
+    QFETCH(unsigned, flags);
+    QVERIFY(sndPlaySoundA(soundDir() + "short.wav", flags));
+    // Only this thread can see the end of a sound, by its bus: a call that waited for the end would
+    // return with the sound over.
+    QVERIFY(isSoundPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!isSoundPlaying(), 5000);
+    QVERIFY(m_recorder->stream(0)->ended);
+    QCOMPARE(m_recorder->stream(0)->samples.load(), kShortSamples);
 }
 
 void TestCues::manyPlaysReuseOnePipeline_data()
@@ -552,14 +572,14 @@ void TestCues::manyPlaysReuseOnePipeline()
     LiveObjects::install();
     {
         // The count sees an element and its pad come and go (the first one loads its plugin for good).
-        gst_object_unref(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+        fw::GstPtr<GstElement>::adopt(gst_element_factory_make("fakesink", nullptr)).reset();
         const int before = LiveObjects::count();
         auto element = fw::GstPtr<GstElement>::adopt(gst_element_factory_make("fakesink", nullptr));
         QVERIFY(LiveObjects::count() > before);
         element.reset();
         QCOMPARE(LiveObjects::count(), before);
     }
-    fw::MediaPlayer media;
+    fw::MediaPlayer media(m_recorder->sinkFactory());
     const auto playOnce = [&] {
         if (player == "cue") {
             sndPlaySoundA(soundDir() + file, SND_ASYNC);
@@ -592,13 +612,11 @@ void TestCues::manyPlaysReuseOnePipeline()
     for (int i = 0; i < 5; ++i)
         playOnce();
     settle();
-    const int built = fw::GstPlayback::builtCount();
     const int live = LiveObjects::count();
     for (int i = 0; i < 50; ++i)
         playOnce();
     settle();
-    QCOMPARE(fw::GstPlayback::builtCount(), built);
-    QCOMPARE(m_recorder->sinkCount(), size_t(1));
+    QCOMPARE(m_recorder->sinkCount(), size_t(1)); // one pipeline built, and kept for every play
     // Some objects go a moment later, on the streaming thread that held them last; a few are made
     // once, on a path that the first plays did not take (the first type-finding error, say). An
     // object kept per play would add 50.
