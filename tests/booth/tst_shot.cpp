@@ -9,15 +9,14 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
 // Presses the save button through the event loop, so that an exception goes to the error report,
-// with the dialog answering `answer` (nullopt: cancelled).
-void pressSave(std::optional<QString> answer)
+// with the dialog answering `answer` (empty: cancelled).
+void pressSave(const QString& answer)
 {
-    fw::SavePictureDialog::setNextAnswer(std::move(answer));
+    fw::SavePictureDialog::setNextFileName(answer);
     QMetaObject::invokeMethod(Frm_main->BtnSaveAs, &QAbstractButton::click, Qt::QueuedConnection);
     QCoreApplication::processEvents();
 }
@@ -241,7 +240,7 @@ void TestShot::saveCancelledDoesNothing()
     pressSave(earlier);
     QVERIFY(QFile::remove(earlier));
     fixture::shoot();
-    pressSave(std::nullopt);
+    pressSave(QString());
     QVERIFY(fixture::errors().isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

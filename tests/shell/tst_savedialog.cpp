@@ -403,7 +403,6 @@ void TestSaveDialog::chosenFile()
     fw::SavePictureDialog dialog;
     dialog.setDefaultExt(QStringLiteral("bmp"));
     dialog.setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
-    dialog.setHideReadOnly(true);
     DialogDriver user(typed, replace);
     const bool confirmed = dialog.execute();
     QVERIFY2(user.fault.isEmpty(), qPrintable(user.fault));
