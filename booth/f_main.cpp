@@ -77,7 +77,6 @@ TFrm_main::TFrm_main()
     Timer1->setInterval(10);
     SavePicDialog->setDefaultExt(QStringLiteral("bmp"));
     SavePicDialog->setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
-    SavePicDialog->setHideReadOnly(true);
 }
 
 TFrm_main::~TFrm_main()

@@ -10,7 +10,7 @@ Page::Page(QString name) : m_name(std::move(name))
 
 Page::Page(const Page& other)
     : m_name(other.m_name), m_paperWidthMm(other.m_paperWidthMm), m_paperHeightMm(other.m_paperHeightMm),
-      m_paperSizeCode(other.m_paperSizeCode), m_orientation(other.m_orientation), m_marginsMm(other.m_marginsMm)
+      m_marginsMm(other.m_marginsMm)
 {
     m_objects.reserve(other.m_objects.size());
     for (const auto& object : other.m_objects)

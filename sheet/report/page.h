@@ -3,7 +3,6 @@
 #include "sheet/report/reportobject.h"
 
 #include <QMarginsF>
-#include <QPageLayout>
 #include <QSizeF>
 
 #include <memory>
@@ -16,9 +15,6 @@ namespace report {
 class Page
 {
 public:
-    // The paper-size code of a custom size.
-    static constexpr int kCustomPaperSize = 256;
-
     explicit Page(QString name = QStringLiteral("Page1"));
     Page(const Page& other);
     Page& operator=(const Page& other);
@@ -31,12 +27,8 @@ public:
 
     long double paperWidthMm() const { return m_paperWidthMm; }
     long double paperHeightMm() const { return m_paperHeightMm; }
+    // The paper as it lies: wider than high is a landscape page.
     void setPaperSize(long double widthMm, long double heightMm);
-    int paperSizeCode() const { return m_paperSizeCode; }
-    void setPaperSizeCode(int code) { m_paperSizeCode = code; }
-    // As stored with the template; the paper width and height already are those of the laid page.
-    QPageLayout::Orientation orientation() const { return m_orientation; }
-    void setOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
     // Left, top, right and bottom margins in millimetres; objects are placed inside them.
     const QMarginsF& marginsMm() const { return m_marginsMm; }
     void setMarginsMm(const QMarginsF& margins) { m_marginsMm = margins; }
@@ -54,8 +46,6 @@ private:
     QString m_name;
     long double m_paperWidthMm = 210;
     long double m_paperHeightMm = 297;
-    int m_paperSizeCode = kCustomPaperSize;
-    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QMarginsF m_marginsMm;
     std::vector<std::unique_ptr<ReportObject>> m_objects;
 };

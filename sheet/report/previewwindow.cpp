@@ -158,7 +158,6 @@ void PreviewWindow::exportAs(ExportFormat format)
     dialog.setTitle(QStringLiteral("导出为 %1").arg(info.name));
     dialog.setFilter(info.filter);
     dialog.setDefaultExt(info.suffix);
-    dialog.setHideReadOnly(true);
     dialog.setFileName(QDir::home().filePath(m_documentName + u'.' + info.suffix));
     if (!dialog.execute(this))
         return;

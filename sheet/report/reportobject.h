@@ -34,11 +34,6 @@ public:
     // The rectangle in drawing precision (double keeps 15 digits, far below a device pixel).
     QRectF rect() const;
 
-    // Name of the script handler run after the object's data is set. The engine runs no scripts;
-    // the name is kept so that a template reads back the way it was stored.
-    const QString& onAfterData() const { return m_onAfterData; }
-    void setOnAfterData(const QString& handler) { m_onAfterData = handler; }
-
 protected:
     ReportObject(const ReportObject&) = default;
 
@@ -48,7 +43,6 @@ private:
     long double m_top = 0;
     long double m_width = 0;
     long double m_height = 0;
-    QString m_onAfterData;
 };
 
 } // namespace report

@@ -5,21 +5,13 @@
 
 namespace report {
 
-// Tools a preview window may offer. This engine offers print, export and zoom; the other tools are
-// kept as data so that a template reads back the way it was stored.
+// The tools of a preview window: a template names those it offers, of which this engine has print,
+// export and zoom.
 enum class PreviewButton
 {
-    Print = 0x001,
-    Load = 0x002,
-    Save = 0x004,
-    Export = 0x008,
-    Zoom = 0x010,
-    Find = 0x020,
-    Outline = 0x040,
-    PageSetup = 0x080,
-    Tools = 0x100,
-    Edit = 0x200,
-    Navigator = 0x400,
+    Print = 0x1,
+    Export = 0x2,
+    Zoom = 0x4,
 };
 Q_DECLARE_FLAGS(PreviewButtons, PreviewButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(PreviewButtons)
@@ -27,19 +19,16 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(PreviewButtons)
 struct PreviewOptions
 {
     bool maximized = true;
-    bool allowEdit = true;
     PreviewButtons buttons = PreviewButton::Print | PreviewButton::Export | PreviewButton::Zoom;
     double zoom = 1.0; // 1.0 shows one report unit per screen pixel at 96 dpi
 };
 
+// What a template sets beyond its page. The engine runs no scripts and has no designer: a template's
+// script language, its handlers and the other settings of report designers are not kept.
 struct ReportSettings
 {
-    QString scriptLanguage = QStringLiteral("PascalScript");
-    // Script handler run when the report starts. The engine runs no scripts; the name is kept.
-    QString onStartReport;
     // "Default" is the system's default printer.
     QString printer = QStringLiteral("Default");
-    bool dotMatrix = false;
     PreviewOptions preview;
 };
 

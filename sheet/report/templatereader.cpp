@@ -77,22 +77,23 @@ Enum choice(const QString& text, const char* key, Enum fallback,
 
 PreviewOptions readPreview(const QJsonObject& json)
 {
-    static constexpr std::array<std::pair<const char*, PreviewButton>, 11> kButtons{{
+    // The tools a template may name; this engine has no loading, saving, search, outline, page setup,
+    // tools menu, designer or page navigator, and offers nothing for them.
+    static constexpr std::array<std::pair<const char*, PreviewButtons>, 11> kButtons{{
         {"print", PreviewButton::Print},
-        {"load", PreviewButton::Load},
-        {"save", PreviewButton::Save},
+        {"load", {}},
+        {"save", {}},
         {"export", PreviewButton::Export},
         {"zoom", PreviewButton::Zoom},
-        {"find", PreviewButton::Find},
-        {"outline", PreviewButton::Outline},
-        {"pageSetup", PreviewButton::PageSetup},
-        {"tools", PreviewButton::Tools},
-        {"edit", PreviewButton::Edit},
-        {"navigator", PreviewButton::Navigator},
+        {"find", {}},
+        {"outline", {}},
+        {"pageSetup", {}},
+        {"tools", {}},
+        {"edit", {}},
+        {"navigator", {}},
     }};
     PreviewOptions options;
     options.maximized = boolean(json, "maximized", options.maximized);
-    options.allowEdit = boolean(json, "allowEdit", options.allowEdit);
     options.zoom = double(number(json, "zoom", options.zoom));
     if (options.zoom <= 0)
         fail(QStringLiteral("the preview zoom must be positive"));
@@ -101,7 +102,7 @@ PreviewOptions readPreview(const QJsonObject& json)
         for (const QJsonValue& button : json.value(QLatin1String("buttons")).toArray()) {
             if (!button.isString() || button.toString().isEmpty())
                 fail(QStringLiteral("a preview button is not a name"));
-            options.buttons |= choice(button.toString(), "buttons", PreviewButton::Print, kButtons);
+            options.buttons |= choice(button.toString(), "buttons", PreviewButtons(), kButtons);
         }
     }
     return options;
@@ -111,7 +112,6 @@ void readGeometry(const QJsonObject& json, ReportObject& object)
 {
     object.setGeometry(number(json, "left", 0), number(json, "top", 0), number(json, "width", 0),
                        number(json, "height", 0));
-    object.setOnAfterData(string(json, "onAfterData"));
 }
 
 std::unique_ptr<ReportObject> readPicture(const QJsonObject& json, const QString& name)
@@ -156,17 +156,11 @@ std::unique_ptr<ReportObject> readMemo(const QJsonObject& json, const QString& n
 
 Page readPage(const QJsonObject& json)
 {
-    static constexpr std::array<std::pair<const char*, QPageLayout::Orientation>, 2> kOrientation{{
-        {"portrait", QPageLayout::Portrait},
-        {"landscape", QPageLayout::Landscape},
-    }};
     Page page(string(json, "name", QStringLiteral("Page1")));
     page.setPaperSize(number(json, "paperWidth", page.paperWidthMm()),
                       number(json, "paperHeight", page.paperHeightMm()));
     if (page.paperWidthMm() <= 0 || page.paperHeightMm() <= 0)
         fail(QStringLiteral("the paper size must be positive"));
-    page.setPaperSizeCode(int(number(json, "paperSize", page.paperSizeCode())));
-    page.setOrientation(choice(string(json, "orientation"), "orientation", page.orientation(), kOrientation));
     const QJsonObject margins = json.value(QLatin1String("margins")).toObject();
     page.setMarginsMm(QMarginsF(double(number(margins, "left", 0)), double(number(margins, "top", 0)),
                                 double(number(margins, "right", 0)), double(number(margins, "bottom", 0))));
@@ -203,10 +197,7 @@ ReportTemplate readTemplate(const QByteArray& json)
 
     ReportTemplate result;
     result.name = string(root, "name");
-    result.settings.scriptLanguage = string(root, "scriptLanguage", result.settings.scriptLanguage);
-    result.settings.onStartReport = string(root, "onStartReport");
     result.settings.printer = string(root, "printer", result.settings.printer);
-    result.settings.dotMatrix = boolean(root, "dotMatrix", result.settings.dotMatrix);
     result.settings.preview = readPreview(root.value(QLatin1String("preview")).toObject());
 
     const QJsonArray pages = root.value(QLatin1String("pages")).toArray();

@@ -16,8 +16,9 @@ struct ReportTemplate
     Page page;
 };
 
-// Reads a stored template (JSON). Keys left out take the defaults of the settings and objects.
-// Throws fw::Error naming what is wrong when the text is not a valid template.
+// Reads a stored template (JSON). Keys left out take the defaults of the settings and objects; keys
+// this engine has no use for (script languages and handlers, paper codes, designer settings) are
+// ignored. Throws fw::Error naming what is wrong when the text is not a valid template.
 ReportTemplate readTemplate(const QByteArray& json);
 
 } // namespace report

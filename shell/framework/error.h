@@ -22,7 +22,8 @@ private:
     std::string m_utf8;
 };
 
-// Texts of the framework's file errors. `systemText` is the operating system's description of errno.
+// Texts of the framework's file errors: the path in quotes, then systemErrorText(errnum), the
+// operating system's description of the errno value `errnum`.
 QString cannotOpenFileText(const QString& path, int errnum);
 QString cannotCreateFileText(const QString& path, int errnum);
 QString systemErrorText(int errnum);

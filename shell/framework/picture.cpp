@@ -25,11 +25,6 @@ Picture Picture::blank(int width, int height)
     return Picture(std::move(image));
 }
 
-void Picture::setImage(QImage image)
-{
-    m_image = std::move(image);
-}
-
 QRgb Picture::transparentColor() const
 {
     if (m_transparentColor)

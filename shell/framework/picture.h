@@ -20,15 +20,12 @@ public:
     static Picture blank(int width, int height);
 
     const QImage& image() const { return m_image; }
-    void setImage(QImage image);
 
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
     bool isEmpty() const { return m_image.isNull(); }
 
     void setTransparentColor(QRgb color) { m_transparentColor = color; }
-    void clearTransparentColor() { m_transparentColor.reset(); }
-    bool hasTransparentColorSet() const { return m_transparentColor.has_value(); }
     // The transparent colour in effect (opaque RGB).
     QRgb transparentColor() const;
 

@@ -9,12 +9,16 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <optional>
+#include <utility>
+
 namespace fw {
 
 namespace {
-std::optional<std::optional<QString>>& nextAnswer()
+// The answer given by setNextFileName() and not yet taken (nullopt: none).
+std::optional<QString>& nextAnswer()
 {
-    static std::optional<std::optional<QString>> answer;
+    static std::optional<QString> answer;
     return answer;
 }
 
@@ -65,14 +69,9 @@ SavePictureDialog::SavePictureDialog(QObject* parent)
 
 SavePictureDialog::~SavePictureDialog() = default;
 
-void SavePictureDialog::setNextAnswer(std::optional<QString> fileName)
-{
-    nextAnswer() = std::move(fileName);
-}
-
 void SavePictureDialog::setNextFileName(const QString& fileName)
 {
-    setNextAnswer(fileName.isEmpty() ? std::nullopt : std::optional<QString>(fileName));
+    nextAnswer() = fileName;
 }
 
 QString SavePictureDialog::qtFilter(const QString& filter)
@@ -123,8 +122,6 @@ std::unique_ptr<QFileDialog> SavePictureDialog::createDialog(QWidget* parent) co
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(qtFilter(m_filter));
-    // The dialog has no read-only box to hide: a file is never opened read-only from it.
-    dialog->setOption(QFileDialog::ReadOnly, false);
     // Choosing an existing file asks before replacing it.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog->setSidebarUrls({});
@@ -138,19 +135,18 @@ std::unique_ptr<QFileDialog> SavePictureDialog::createDialog(QWidget* parent) co
 
 bool SavePictureDialog::execute(QWidget* parent)
 {
-    std::optional<QString> answer;
+    QString answer;
     if (nextAnswer()) {
-        answer = *nextAnswer();
-        nextAnswer().reset();
+        answer = *std::exchange(nextAnswer(), std::nullopt);
     } else {
         const std::unique_ptr<QFileDialog> dialog = createDialog(parent ? parent : QApplication::activeWindow());
-        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-            answer = dialog->selectedFiles().constFirst();
+        if (dialog->exec() == QDialog::Accepted)
+            answer = dialog->selectedFiles().value(0);
     }
-    if (!answer || answer->isEmpty())
+    if (answer.isEmpty())
         return false;
     // The dialog's answer has its extension already; a test's answer gets it here.
-    m_fileName = nameToWrite(*answer, m_defaultExt);
+    m_fileName = nameToWrite(answer, m_defaultExt);
     return true;
 }
 

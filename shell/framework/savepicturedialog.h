@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class QFileDialog;
 class QWidget;
@@ -15,10 +14,10 @@ class FileNameIconProvider;
 
 // The save dialog of the system, for the saved shot and for every export of the sheet: a title
 // (empty: the dialog's default), a filter written as "Description|pattern" pairs, a default
-// extension, an initial file name and the option to hide the read-only box. execute() answers
-// confirmed or cancelled; choosing an existing file asks before replacing it. A chosen file that
-// exists is the answer as it is named; a new name without an extension gets the default one. It is
-// Qt's own file dialog, without the side bar of places, and its listing never reads a file.
+// extension and an initial file name. execute() answers confirmed or cancelled; choosing an existing
+// file asks before replacing it. A chosen file that exists is the answer as it is named; a new name
+// without an extension gets the default one. It is Qt's own file dialog, which has no read-only box,
+// shown without the side bar of places; its listing never reads a file.
 class SavePictureDialog : public QObject
 {
     Q_OBJECT
@@ -32,7 +31,6 @@ public:
     const QString& defaultExt() const { return m_defaultExt; }
     void setFilter(const QString& filter) { m_filter = filter; }
     const QString& filter() const { return m_filter; }
-    void setHideReadOnly(bool on) { m_hideReadOnly = on; }
     // Before execute(): the name the dialog proposes; a name with a folder also opens that folder.
     // After a confirmed execute(): the chosen file.
     void setFileName(const QString& fileName) { m_fileName = fileName; }
@@ -53,10 +51,8 @@ public:
     // it must not outlive this object.
     std::unique_ptr<QFileDialog> createDialog(QWidget* parent) const;
 
-    // Test seam: the next execute() answers with this file name (nullopt: cancelled) without
-    // showing a dialog.
-    static void setNextAnswer(std::optional<QString> fileName);
-    // The same, with an empty name for cancelled.
+    // Test seam: the next execute() answers with this file name (empty: cancelled) without showing
+    // a dialog.
     static void setNextFileName(const QString& fileName);
 
 private:
@@ -64,7 +60,6 @@ private:
     QString m_defaultExt;
     QString m_filter;
     QString m_fileName;
-    bool m_hideReadOnly = false;
     // Outlives every dialog made by createDialog(): their file lists hold it.
     std::unique_ptr<FileNameIconProvider> m_icons;
 };

@@ -4,20 +4,25 @@
 
 #include "booth/capture/capture.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
+// The borders the shots step through: from 100 forward to 102 and back to 99, and the first and
+// the last, 176 (shown at start), where the steps stop. Written once for the test case; cleanup()
+// puts back a border that a test took away.
+const QList<int> kCatalogue{1, 99, 100, 101, 102, 176};
+
 // Presses the save button through the event loop, so that an exception goes to the error report,
-// with the dialog answering `answer` (nullopt: cancelled).
-void pressSave(std::optional<QString> answer)
+// with the dialog answering `answer` (empty: cancelled).
+void pressSave(const QString& answer)
 {
-    fw::SavePictureDialog::setNextAnswer(std::move(answer));
+    fw::SavePictureDialog::setNextFileName(answer);
     QMetaObject::invokeMethod(Frm_main->BtnSaveAs, &QAbstractButton::click, Qt::QueuedConnection);
     QCoreApplication::processEvents();
 }
@@ -46,14 +51,13 @@ private slots:
 void TestShot::initTestCase()
 {
     fixture::makeSounds(true);
-    fixture::makeCatalogue(fixture::range(1, 176));
+    fixture::makeCatalogue(kCatalogue);
     fixture::startBooth();
 }
 
 void TestShot::init()
 {
     fixture::errors().clear();
-    fixture::makeCatalogue(fixture::range(1, 176));
     frm_border->BorderIndex = 100;
     frm_border->LoadBorder();
     Frm_main->Direction = 0;
@@ -66,6 +70,11 @@ void TestShot::cleanup()
     if (Frm_main->CameraOn)
         Frm_main->bBtnstartClick();
     capture::useDeviceMonitor();
+    for (int n : kCatalogue) {
+        const QString path = frm_border->borderPath(n);
+        if (!QFileInfo::exists(path))
+            fw::Picture(fixture::borderImage(n)).saveToFile(path);
+    }
 }
 
 void TestShot::cameraOffShotIsPortraitUnderBorder()
@@ -175,7 +184,7 @@ void TestShot::twoShotsWithinTheTimerFillOneSlot()
 
 void TestShot::failingBorderStepStillCompletesTheShot()
 {
-    fixture::makeCatalogue(fixture::range(100, 176)); // 99 and 98 missing
+    QVERIFY(QFile::remove(frm_border->borderPath(99))); // 99 and 98 missing
     Frm_main->Direction = 1;
     const int slot = Frm_Images->CurrentSlot;
     fixture::shoot();
@@ -241,7 +250,7 @@ void TestShot::saveCancelledDoesNothing()
     pressSave(earlier);
     QVERIFY(QFile::remove(earlier));
     fixture::shoot();
-    pressSave(std::nullopt);
+    pressSave(QString());
     QVERIFY(fixture::errors().isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace sheetfixture;
 
 class TestReport : public QObject
@@ -34,7 +36,9 @@ private slots:
     void init();
     void cleanup();
 
-    void storedTemplate();
+    void storedPictures_data();
+    void storedPictures();
+    void storedMemo();
     void findObject_data();
     void findObject();
     void invalidTemplate_data();
@@ -71,52 +75,51 @@ void TestReport::cleanup()
     fw::ErrorReport::setRecorder({});
 }
 
-void TestReport::storedTemplate()
+void TestReport::storedPictures_data()
 {
-    QCOMPARE(m_report.name(), QStringLiteral("frxReport1"));
-    const report::ReportSettings& settings = m_report.settings();
-    QCOMPARE(settings.scriptLanguage, QStringLiteral("PascalScript"));
-    QCOMPARE(settings.onStartReport, QStringLiteral("frxReport1OnStartReport"));
-    QCOMPARE(settings.printer, QStringLiteral("Default"));
-    QCOMPARE(settings.preview.zoom, 1.0);
-    QVERIFY(settings.preview.maximized);
-    QVERIFY(settings.preview.buttons.testFlags(report::PreviewButton::Print | report::PreviewButton::Export |
-                                               report::PreviewButton::Zoom));
+    QTest::addColumn<int>("slot");
+    for (int i = 0; i < int(sheetSlots().size()); ++i) {
+        const Slot& slot = sheetSlots()[std::size_t(i)];
+        QTest::addRow("%s %s", slot.object, slot.shotColour.isValid() ? "shot" : "placeholder") << i;
+    }
+}
 
-    const report::Page& page = m_report.page();
-    QCOMPARE(page.name(), QStringLiteral("Page1"));
-    QCOMPARE(double(page.paperWidthMm()), 120.0);
-    QCOMPARE(double(page.paperHeightMm()), 140.0);
-    QCOMPARE(page.paperSizeCode(), report::Page::kCustomPaperSize);
-    QCOMPARE(page.orientation(), QPageLayout::Portrait);
-    QCOMPARE(page.marginsMm(), QMarginsF(0, 0, 0, 0));
+void TestReport::storedPictures()
+{
+    QFETCH(int, slot);
+    const Slot& expected = sheetSlots()[std::size_t(slot)];
+    const auto* picture = m_report.findObject<report::PictureObject>(QLatin1String(expected.object));
+    QVERIFY(picture);
+    // Scaled to fit with its shape kept, from the object's top-left corner.
+    QCOMPARE(picture->pictureRect(), pictureRect(expected));
+    // An object it overlaps lies in the row above and is drawn before it, or in the row below and
+    // drawn after it: the lower row covers the bottom of the upper one.
+    const auto& objects = m_report.page().objects();
+    const auto at = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == picture; });
+    int overlaps = 0;
+    for (auto other = objects.begin(); other != objects.end(); ++other) {
+        if (other == at || !(*other)->rect().intersects(picture->rect()))
+            continue;
+        ++overlaps;
+        QVERIFY2((other < at) == ((*other)->rect().top() < picture->rect().top()), qPrintable((*other)->name()));
+    }
+    QVERIFY(overlaps > 0);
+}
 
-    QStringList order;
-    for (const auto& object : page.objects())
-        order << object->name();
-    QCOMPARE(order, QStringList({"Picture1", "Picture2", "Picture3", "Picture4", "Picture5", "Picture6", "Picture7",
-                                 "Picture8", "Picture9", "Picture10", "Memo1", "Picture11"}));
-
+void TestReport::storedMemo()
+{
+    // One line of text on the paper, below every picture.
     const auto* memo = m_report.findObject<report::MemoObject>(QStringLiteral("Memo1"));
     QVERIFY(memo);
-    QCOMPARE(memo->rect(), QRectF(22.68, 502.68, 139.84, 18.90));
-    QCOMPARE(memo->text(), QStringLiteral("framebooth.example"));
-    QCOMPARE(memo->fontFamily(), QStringLiteral("Arial"));
-    QCOMPARE(memo->fontSizePt(), 10.0);
-    QCOMPARE(memo->textColor(), QColor(Qt::black));
-    QCOMPARE(memo->hAlign(), report::MemoObject::HAlign::Left);
-    QCOMPARE(memo->vAlign(), report::MemoObject::VAlign::Top);
-    QVERIFY(memo->wordWrap());
-    QCOMPARE(memo->backgroundColor().alpha(), 0);
-
-    QCOMPARE(m_report.findObject(QStringLiteral("Picture1"))->onAfterData(), QStringLiteral("Picture1OnAfterData"));
-    QCOMPARE(m_report.findObject(QStringLiteral("Picture5"))->onAfterData(), QStringLiteral("Picture1OnAfterData"));
-    for (int i = 1; i <= 11; ++i) {
-        const auto* picture = m_report.findObject<report::PictureObject>(QStringLiteral("Picture%1").arg(i));
-        QVERIFY(picture);
-        QVERIFY(picture->stretched() && picture->keepAspectRatio() && !picture->centered());
-        QCOMPARE(picture->backgroundColor(), QColor(Qt::white));
-    }
+    QVERIFY(QRectF(QPointF(0, 0), m_report.page().sizeUnits()).contains(memo->rect()));
+    for (const Slot& slot : sheetSlots())
+        QVERIFY2(memo->rect().top() >= double(slot.top + slot.height), slot.object);
+    const report::MemoLayout layout = report::layoutMemo(*memo);
+    QCOMPARE(layout.lines.size(), std::size_t(1));
+    const report::MemoLine& line = layout.lines.front();
+    QCOMPARE(line.text, memo->text());
+    QVERIFY(memo->rect().contains(line.baseline));
+    QVERIFY(line.baseline.x() + line.width <= memo->rect().right());
 }
 
 void TestReport::findObject_data()

@@ -388,8 +388,7 @@ void TestControls::saveDialog()
     dialog.setDefaultExt(QStringLiteral("bmp"));
     dialog.setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
     QCOMPARE(fw::SavePictureDialog::qtFilter(dialog.filter()), QStringLiteral("Bitmaps (*.bmp)"));
-    fw::SavePictureDialog::setNextAnswer(answer == QLatin1String("<cancel>") ? std::nullopt
-                                                                             : std::optional<QString>(answer));
+    fw::SavePictureDialog::setNextFileName(answer == QLatin1String("<cancel>") ? QString() : answer);
     QCOMPARE(dialog.execute(), confirmed);
     if (confirmed)
         QCOMPARE(dialog.fileName(), fileName);

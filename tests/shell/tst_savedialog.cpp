@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <memory>
 
@@ -291,61 +291,70 @@ void TestSaveDialog::startFolder()
 
 void TestSaveDialog::dialogLook_data()
 {
-    // As the saved shot and an export of the sheet set the dialog up.
+    // As the saved shot and an export of the sheet set the dialog up, and what the dialog shows: its
+    // title (empty: Qt's own title of a save dialog), the file types, the folder it opens in and the
+    // name in its name box. Names and folders are relative to the temporary folder, the current one.
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("ext");
-    QTest::addColumn<QString>("proposed"); // relative to the temporary folder; empty: none
+    QTest::addColumn<QString>("proposed"); // empty: none
+    QTest::addColumn<QString>("shownTitle");
     QTest::addColumn<QStringList>("shownFilters");
+    QTest::addColumn<QString>("shownFolder");
+    QTest::addColumn<QString>("shownName");
     QTest::newRow("saved shot") << ""
                                 << "Bitmaps (*.bmp)|*.bmp"
-                                << "bmp"
-                                << "" << QStringList{"Bitmaps (*.bmp)"};
-    QTest::newRow("export with a proposed name") << "导出为 PDF"
-                                                 << "PDF 文件 (*.pdf)"
-                                                 << "pdf"
-                                                 << "sheet.pdf" << QStringList{"PDF 文件 (*.pdf)"};
+                                << ""
+                                << "" << QStringList{"Bitmaps (*.bmp)"} << "."
+                                << "";
+    QTest::newRow("export with a name proposed in another folder")
+        << "导出为 PDF"
+        << "PDF 文件 (*.pdf)"
+        << "exports/sheet.pdf"
+        << "导出为 PDF" << QStringList{"PDF 文件 (*.pdf)"} << "exports"
+        << "sheet.pdf";
     QTest::newRow("two filters") << ""
                                  << "Bitmaps|*.bmp|All|*.*"
-                                 << "bmp"
-                                 << "" << QStringList{"Bitmaps (*.bmp)", "All (*.*)"};
+                                 << ""
+                                 << "" << QStringList{"Bitmaps (*.bmp)", "All (*.*)"} << "."
+                                 << "";
 }
 
 void TestSaveDialog::dialogLook()
 {
     QFETCH(QString, title);
     QFETCH(QString, filter);
-    QFETCH(QString, ext);
     QFETCH(QString, proposed);
+    QFETCH(QString, shownTitle);
     QFETCH(QStringList, shownFilters);
-    QVERIFY(QDir::setCurrent(m_root->path()));
+    QFETCH(QString, shownFolder);
+    QFETCH(QString, shownName);
+    const QDir root(m_root->path());
+    QVERIFY(QDir::setCurrent(root.path()));
+    QVERIFY(root.mkpath(shownFolder));
 
     fw::SavePictureDialog setup;
     setup.setTitle(title);
     setup.setFilter(filter);
-    setup.setDefaultExt(ext);
-    setup.setHideReadOnly(true);
     if (!proposed.isEmpty())
-        setup.setFileName(m_root->filePath(proposed));
+        setup.setFileName(root.filePath(proposed));
     const std::unique_ptr<QFileDialog> dialog = setup.createDialog(nullptr);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
 
-    // Without a title of its own the dialog keeps Qt's.
-    if (!title.isEmpty())
-        QCOMPARE(dialog->windowTitle(), title);
-    QCOMPARE(dialog->nameFilters(), shownFilters);
-    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(m_root->path()).canonicalPath());
-    if (!proposed.isEmpty())
-        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), proposed);
-    // Qt's own dialog, with no places bar; replacing a file is asked for.
-    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
-    QCOMPARE(dialog->sidebarUrls(), QList<QUrl>());
+    QCOMPARE(dialog->windowTitle(),
+             shownTitle.isEmpty() ? QCoreApplication::translate("QFileDialog", "Save As") : shownTitle);
+    // Qt's own dialog: its widgets are there to be read.
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     auto* sidebar = dialog->findChild<QWidget*>(QStringLiteral("sidebar"));
-    QVERIFY(sidebar);
+    QVERIFY(types && nameBox && sidebar);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i)
+        shown << types->itemText(i);
+    QCOMPARE(shown, shownFilters);
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(root.filePath(shownFolder)).canonicalPath());
+    QCOMPARE(nameBox->text(), shownName);
     QVERIFY(!sidebar->isVisible());
-    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
     dialog->reject();
 }
 
@@ -394,7 +403,6 @@ void TestSaveDialog::chosenFile()
     fw::SavePictureDialog dialog;
     dialog.setDefaultExt(QStringLiteral("bmp"));
     dialog.setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
-    dialog.setHideReadOnly(true);
     DialogDriver user(typed, replace);
     const bool confirmed = dialog.execute();
     QVERIFY2(user.fault.isEmpty(), qPrintable(user.fault));

@@ -63,7 +63,7 @@ int runChild()
 
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("shot.bmp"));
-    fw::SavePictureDialog::setNextAnswer(saved);
+    fw::SavePictureDialog::setNextFileName(saved);
     Frm_main->savepicExecute();
 
     Frm_main->Compositor->show();
