@@ -44,6 +44,10 @@ public:
     // Returns false when the slot filled was the last one: the cursor then stays there, the marker
     // stays where it was, and the panel is shown.
     bool FillCurrentSlot(const fw::Picture& picture);
+    // Puts a shot of an earlier run back into its slot, and the cursor with its marker onto
+    // `cursor`, as the shots had left them.
+    void RestoreSlot(int slot, const fw::Picture& picture);
+    void RestoreCursor(int cursor);
 
     static constexpr int kSlotCount = 11;
     qint32 CurrentSlot = 0;

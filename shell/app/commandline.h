@@ -30,6 +30,8 @@ public:
     Action action() const { return m_action; }
     // The camera asked for with --camera: a display name or a device path; empty for the default.
     const QString& camera() const { return m_camera; }
+    // The folder given with --keep-shots, where every shot is also saved; empty for none.
+    const QString& keepShots() const { return m_keepShots; }
     // True when a Qt platform was chosen with -platform.
     bool platformChosen() const { return m_platformChosen; }
     // The X display given with -display; empty when none was.
@@ -42,6 +44,7 @@ public:
 private:
     Action m_action = Action::Run;
     QString m_camera;
+    QString m_keepShots;
     bool m_platformChosen = false;
     QString m_display;
     QString m_errorText;
