@@ -99,9 +99,10 @@ SheetJournal::Restored SheetJournal::restore()
     }
     restored.message =
         QStringLiteral("framebooth: the booth was not closed last time; its photo sheet is restored from %1 "
-                       "(%2 shots%3)")
+                       "(%2%3)")
             .arg(file)
-            .arg(contents.shots.size())
+            .arg(contents.shots.size() == 1 ? QStringLiteral("1 shot")
+                                            : QStringLiteral("%1 shots").arg(contents.shots.size()))
             .arg(contents.status == journal::Contents::Status::Damaged
                      ? QStringLiteral("; the cut-off or damaged rest of the journal is skipped")
                      : QString());
