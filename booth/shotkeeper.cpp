@@ -68,14 +68,18 @@ void ShotKeeper::keep(const QImage& shot, const QDateTime& taken)
         } catch (...) {
             printLine(QStringLiteral("framebooth: a shot was not kept: out of memory"));
         }
-        writeWaiting();
+        const QString problem = writeWaiting();
+        if (!problem.isEmpty())
+            printLine(QStringLiteral("framebooth: a shot waits to be kept in %1: %2").arg(m_folder, problem));
     });
 }
 
-// Writes the waiting shots in order and stops at the first that fails; it waits for the next try.
-void ShotKeeper::writeWaiting()
+// Writes the waiting shots in order and stops at the first that fails, which waits for the next
+// try; returns why it failed.
+QString ShotKeeper::writeWaiting()
 {
     bool wrote = false;
+    QString problem;
     while (!m_waiting.empty()) {
         Waiting& next = m_waiting.front();
         try {
@@ -88,15 +92,15 @@ void ShotKeeper::writeWaiting()
                 path = m_folder + u'/' + fileName(next.taken, n);
             fw::writeFileReplacing(path, next.png);
         } catch (const fw::Error& e) {
-            m_writerFailing = true;
-            QMetaObject::invokeMethod(
-                this, [this, message = e.message()] { failed(message); }, Qt::QueuedConnection);
-            return;
+            problem = e.message();
         } catch (const std::exception& e) {
+            problem = QString::fromLocal8Bit(e.what());
+        }
+        if (!problem.isEmpty()) {
             m_writerFailing = true;
             QMetaObject::invokeMethod(
-                this, [this, message = QString::fromLocal8Bit(e.what())] { failed(message); }, Qt::QueuedConnection);
-            return;
+                this, [this, problem] { failed(problem); }, Qt::QueuedConnection);
+            return problem;
         }
         m_waiting.pop_front();
         wrote = true;
@@ -106,11 +110,13 @@ void ShotKeeper::writeWaiting()
         QMetaObject::invokeMethod(
             this, [this] { recovered(); }, Qt::QueuedConnection);
     }
+    return problem;
 }
 
+// The first failure since the folder last worked is shown in the error box; every shot that waits
+// is said on standard error by the keeper's thread.
 void ShotKeeper::failed(const QString& message)
 {
-    printLine(QStringLiteral("framebooth: a shot was not kept: ") + message);
     m_retry.start();
     if (m_failing)
         return;

@@ -48,7 +48,7 @@ private:
         QByteArray png; // encoded once, on the keeper's thread
     };
 
-    void writeWaiting();
+    QString writeWaiting();
     void failed(const QString& message);
     void recovered();
 
