@@ -74,6 +74,7 @@ private slots:
     void init();
     void sheetComesBack_data();
     void sheetComesBack();
+    void kioskRestartBringsTheSheetBack();
     void closedBoothForgets_data();
     void closedBoothForgets();
     void unusableJournal_data();
@@ -88,9 +89,11 @@ private:
     void stepBorderBack();
     void takeShots(int count);
     // Grabs what the guests see; the panel is open afterwards.
-    View grabView(QProcess& booth);
+    View grabView(pid_t booth);
+    // Waits until the booth of `booth` shows `view`; the panel is open afterwards.
+    void expectView(pid_t booth, const View& view);
     QImage stableGrab(const QRect& area);
-    void openPanel(QProcess& booth);
+    void openPanel(pid_t booth);
     static QString standardError(QProcess& booth);
 
     xcb_connection_t* m_x = nullptr;
@@ -184,18 +187,17 @@ void TestSheetProcess::takeShots(int count)
     screenpixels::pointer(m_display, kAside, false);
 }
 
-void TestSheetProcess::openPanel(QProcess& booth)
+void TestSheetProcess::openPanel(pid_t booth)
 {
     QVERIFY2(waitFor([&] {
                  screenpixels::pointer(m_display, kSheetButton, true);
-                 return waitFor([&] { return screenpixels::windowAt(m_x, kPanel, pid_t(booth.processId())) != 0; },
-                                2000);
+                 return waitFor([&] { return screenpixels::windowAt(m_x, kPanel, booth) != 0; }, 2000);
              }),
              "the photo sheet panel did not open");
     screenpixels::pointer(m_display, kAside, false);
 }
 
-View TestSheetProcess::grabView(QProcess& booth)
+View TestSheetProcess::grabView(pid_t booth)
 {
     View view;
     view.result = stableGrab(kResultImage);
@@ -204,6 +206,15 @@ View TestSheetProcess::grabView(QProcess& booth)
     openPanel(booth);
     view.sheet = stableGrab(kSlots);
     return view;
+}
+
+void TestSheetProcess::expectView(pid_t booth, const View& view)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kResultImage), view.result, kCapMs);
+    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kCounter), view.counter, kCapMs);
+    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kSaveButton), view.saveButton, kCapMs);
+    openPanel(booth);
+    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kSlots), view.sheet, kCapMs);
 }
 
 QString TestSheetProcess::standardError(QProcess& booth)
@@ -235,7 +246,7 @@ void TestSheetProcess::sheetComesBack()
     QCOMPARE(shots.size(), kShots);
     // The result image shows the last shot as the journal keeps it.
     QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kResultImage), shots.last().picture, kCapMs);
-    const View before = grabView(*first);
+    const View before = grabView(pid_t(first->processId()));
 
     // Every shot is also in the folder, under its own name, as it was taken.
     const QRegularExpression name(QStringLiteral("^shot_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d_\\d{3}\\.png$"));
@@ -260,17 +271,51 @@ void TestSheetProcess::sheetComesBack()
 
     const auto next = startBooth();
     QVERIFY(waitForBooth(*next));
-    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kResultImage), before.result, kCapMs);
-    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kCounter), before.counter, kCapMs);
-    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kSaveButton), before.saveButton, kCapMs);
-    openPanel(*next);
-    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(m_x, kSlots), before.sheet, kCapMs);
+    expectView(pid_t(next->processId()), before);
+    if (QTest::currentTestFailed())
+        return;
     const QString expected = QStringLiteral("framebooth: the booth was not closed last time; its photo sheet is "
                                             "restored from %1 (3 shots)\n")
                                  .arg(journalPath());
     QString err;
     QVERIFY2(waitFor([&] { return (err += standardError(*next)).contains(expected); }), qPrintable(err));
     QCOMPARE(err, expected);
+}
+
+void TestSheetProcess::kioskRestartBringsTheSheetBack()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    env.insert(QStringLiteral("XDG_STATE_HOME"), m_state->path());
+    env.insert(QStringLiteral("FRAMEBOOTH_KIOSK_DISPLAY"), m_display);
+    // The kiosk goes by the booth's exit status, which a sanitizer build's leak report would change.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    QTemporaryDir keep;
+    QProcess kiosk;
+    kiosk.setProcessEnvironment(env);
+    kiosk.setProcessChannelMode(QProcess::ForwardedChannels);
+    kiosk.start(QStringLiteral(FB_KIOSK),
+                {QStringLiteral("--keep-shots"), keep.path(), QStringLiteral(FB_PROGRAM_EXE)});
+    const auto stop = qScopeGuard([&] {
+        kiosk.terminate();
+        kiosk.waitForFinished(kCapMs);
+    });
+
+    pid_t first = 0;
+    QVERIFY2(waitFor([&] { return (first = boothwindow::shownBoothPid(m_x)) != 0; }), "the booth did not show");
+    stepBorderBack();
+    takeShots(2);
+    const View before = grabView(first);
+    // The kiosk passed --keep-shots on: both shots are in the folder.
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(keep.path()).entryList(QDir::Files).size(), 2, kCapMs);
+
+    ::kill(first, SIGKILL);
+    pid_t second = 0;
+    QVERIFY2(waitFor([&] { return (second = boothwindow::shownBoothPid(m_x)) != 0 && second != first; }),
+             "the kiosk did not start the booth again");
+    expectView(second, before);
 }
 
 void TestSheetProcess::closedBoothForgets_data()
