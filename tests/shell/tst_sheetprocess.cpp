@@ -71,6 +71,7 @@ class TestSheetProcess : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void sheetComesBack_data();
     void sheetComesBack();
@@ -81,6 +82,8 @@ private slots:
     void unusableJournal();
 
 private:
+    // The environment of a booth: the test's, with the runtime and state folders of the test.
+    QProcessEnvironment boothEnvironment() const;
     Booth startBooth(const QStringList& arguments = {});
     bool waitForBooth(QProcess& booth);
     QString journalPath() const;
@@ -109,6 +112,11 @@ void TestSheetProcess::initTestCase()
     QVERIFY(!xcb_connection_has_error(m_x));
 }
 
+void TestSheetProcess::cleanupTestCase()
+{
+    xcb_disconnect(m_x);
+}
+
 void TestSheetProcess::init()
 {
     // Each test its own runtime and state folders: no lock, socket or journal of one meets the next.
@@ -118,13 +126,23 @@ void TestSheetProcess::init()
     screenpixels::pointer(m_display, kAside, false);
 }
 
-Booth TestSheetProcess::startBooth(const QStringList& arguments)
+QProcessEnvironment TestSheetProcess::boothEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
     env.insert(QStringLiteral("XDG_STATE_HOME"), m_state->path());
+    // The exit status tells how the booth ended, and a sanitizer build's leak report at exit would
+    // change it; the booth's leaks are the in-process tests' business.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? asan : asan + u':') + QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
+Booth TestSheetProcess::startBooth(const QStringList& arguments)
+{
     Booth booth(new QProcess);
-    booth->setProcessEnvironment(env);
+    booth->setProcessEnvironment(boothEnvironment());
     booth->setWorkingDirectory(QFileInfo(QStringLiteral(FB_PROGRAM_EXE)).absolutePath());
     booth->start(QStringLiteral(FB_PROGRAM_EXE), arguments);
     booth->waitForStarted(kCapMs);
@@ -264,7 +282,7 @@ void TestSheetProcess::sheetComesBack()
         QCOMPARE(first->exitStatus(), QProcess::CrashExit);
     } else {
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(first->exitCode(), exitCode);
+        QVERIFY2(first->exitCode() == exitCode, first->readAllStandardError().constData());
     }
     QVERIFY(QFileInfo(journalPath()).isFile());
     QVERIFY2(!standardError(*first).contains(QLatin1String("journal")), "the first start found a journal");
@@ -284,14 +302,8 @@ void TestSheetProcess::sheetComesBack()
 
 void TestSheetProcess::kioskRestartBringsTheSheetBack()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
-    env.insert(QStringLiteral("XDG_STATE_HOME"), m_state->path());
+    QProcessEnvironment env = boothEnvironment();
     env.insert(QStringLiteral("FRAMEBOOTH_KIOSK_DISPLAY"), m_display);
-    // The kiosk goes by the booth's exit status, which a sanitizer build's leak report would change.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     QTemporaryDir keep;
     QProcess kiosk;
     kiosk.setProcessEnvironment(env);
@@ -348,7 +360,7 @@ void TestSheetProcess::closedBoothForgets()
              }),
              "the booth did not close");
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(first->exitCode(), 0);
+    QVERIFY2(first->exitCode() == 0, first->readAllStandardError().constData());
     QVERIFY(!QFileInfo::exists(journalPath()));
     QVERIFY2(QDir(m_state->path()).isEmpty(), "the closed booth left its journal folder");
 
