@@ -133,7 +133,7 @@ bool TFrm_Images::FillCurrentSlot(const fw::Picture& picture)
         show();
         return false;
     }
-    RestoreCursor(CurrentSlot + 1);
+    MoveCursor(CurrentSlot + 1);
     return true;
 }
 
@@ -142,7 +142,7 @@ void TFrm_Images::RestoreSlot(int slot, const fw::Picture& picture)
     SlotImages[slot]->setPicture(picture);
 }
 
-void TFrm_Images::RestoreCursor(int cursor)
+void TFrm_Images::MoveCursor(int cursor)
 {
     CurrentSlot = cursor;
     // The marker follows the cursor without being shown, hidden or resized.

@@ -36,7 +36,7 @@ void ShotRecording::start()
         for (const journal::Shot& shot : restored.shots)
             Frm_Images->RestoreSlot(shot.slot, fw::Picture(shot.picture));
         const journal::Shot& last = restored.shots.back();
-        Frm_Images->RestoreCursor(last.cursor);
+        Frm_Images->MoveCursor(last.cursor);
         Frm_main->RestoreLastShot(fw::Picture(last.picture), last.counter, last.saveVisible);
     }
     connect(Frm_main, &TFrm_main::shotAdded, this, &ShotRecording::record);
