@@ -96,6 +96,8 @@ private:
     // Waits until the booth of `booth` shows `view`; the panel is open afterwards.
     void expectView(pid_t booth, const View& view);
     QImage stableGrab(const QRect& area);
+    // The same once the area shows more than one colour.
+    QImage paintedGrab(const QRect& area);
     void openPanel(pid_t booth);
     static QString standardError(QProcess& booth);
 
@@ -170,6 +172,25 @@ QList<journal::Shot> TestSheetProcess::journalShots() const
     return journal::decodeFile(file.readAll()).shots;
 }
 
+QImage TestSheetProcess::paintedGrab(const QRect& area)
+{
+    // A window that is mapped but not painted yet shows one colour; every area grabbed this way
+    // shows more once it is painted (an outline, a frame, a text).
+    const auto painted = [&] {
+        const QImage image = screenpixels::grab(m_x, area);
+        const QRgb first = image.isNull() ? 0 : image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != first)
+                    return true;
+            }
+        }
+        return false;
+    };
+    waitFor(painted);
+    return stableGrab(area);
+}
+
 QImage TestSheetProcess::stableGrab(const QRect& area)
 {
     // The screen has settled when two grabs a moment apart agree.
@@ -184,7 +205,7 @@ QImage TestSheetProcess::stableGrab(const QRect& area)
 void TestSheetProcess::stepBorderBack()
 {
     // A click that comes before the booth takes input is lost: click until the overlay changes.
-    const QImage before = stableGrab(kOverlay);
+    const QImage before = paintedGrab(kOverlay);
     QVERIFY2(waitFor([&] {
                  screenpixels::pointer(m_display, kLeftButton, true);
                  return waitFor([&] { return screenpixels::grab(m_x, kOverlay) != before; }, 2000);
@@ -218,11 +239,11 @@ void TestSheetProcess::openPanel(pid_t booth)
 View TestSheetProcess::grabView(pid_t booth)
 {
     View view;
-    view.result = stableGrab(kResultImage);
-    view.counter = stableGrab(kCounter);
+    view.result = paintedGrab(kResultImage);
+    view.counter = paintedGrab(kCounter);
     view.saveButton = stableGrab(kSaveButton);
     openPanel(booth);
-    view.sheet = stableGrab(kSlots);
+    view.sheet = paintedGrab(kSlots);
     return view;
 }
 
@@ -343,8 +364,8 @@ void TestSheetProcess::closedBoothForgets()
 
     const auto first = startBooth();
     QVERIFY(waitForBooth(*first));
-    const QImage emptyResult = stableGrab(kResultImage);
-    const QImage emptyCounter = stableGrab(kCounter);
+    const QImage emptyResult = paintedGrab(kResultImage);
+    const QImage emptyCounter = paintedGrab(kCounter);
     const QImage noSaveButton = stableGrab(kSaveButton);
     takeShots(2);
     QVERIFY(QFileInfo(journalPath()).isFile());
