@@ -1,20 +1,29 @@
 // A shot from the press to the result shown in the booth's result image (the 10 ms timer
 // included), the process's memory over 1000 shots with the cues playing, and what one cue costs
-// the window's thread.
+// the window's thread. Then the same shots without a record of them, with the sheet's journal,
+// and with the journal and --keep-shots: the time to the screen, the window thread's own CPU time
+// per shot, what the recording costs it, and how long its threads take to write one shot.
 #include "benchutil.h"
 
 #include "booth/f_main.h"
+#include "booth/shotkeeper.h"
 #include "sheet/f_images.h"
+#include "sheet/sheetjournal.h"
+#include "shell/app/shotrecording.h"
 #include "shell/app/startup.h"
 #include "shell/cue.h"
 #include "shell/framework/application.h"
 #include "shell/framework/errorreport.h"
 #include "shell/framework/gstaudiosink.h"
+#include "shell/framework/gstplayback.h"
+#include "shell/framework/imagecontrol.h"
 #include "shell/framework/timer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 
 namespace {
@@ -27,6 +36,68 @@ double shotMs()
     while (Frm_main->Timer1->enabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Shots as a guest takes them, one after the other, and what each cost.
+struct ShotFigures
+{
+    std::vector<double> toScreen;  // press to result, wall time
+    std::vector<double> threadCpu; // the window thread's own CPU time for the shot
+    std::vector<double> recording; // of that, in the journal's and the keeper's hand-over
+};
+
+ShotFigures takeShots(int count, bool hidePanel, ShotRecording* recording)
+{
+    ShotFigures figures;
+    QElapsedTimer hook;
+    double hookMs = 0;
+    // Around the recording's own slot: connected before and after it, they run before and after it.
+    const QMetaObject::Connection before = QObject::connect(Frm_main, &TFrm_main::shotAdded, [&hook] { hook.start(); });
+    if (recording)
+        recording->start();
+    const QMetaObject::Connection after = QObject::connect(
+        Frm_main, &TFrm_main::shotAdded, [&hook, &hookMs] { hookMs = double(hook.nsecsElapsed()) / 1e6; });
+    for (int i = 0; i < count; ++i) {
+        const double cpu = threadCpuMs();
+        figures.toScreen.push_back(shotMs());
+        figures.threadCpu.push_back(threadCpuMs() - cpu);
+        figures.recording.push_back(hookMs);
+        if (hidePanel && Frm_Images->isVisible())
+            Frm_Images->hide();
+    }
+    QObject::disconnect(before);
+    QObject::disconnect(after);
+    return figures;
+}
+
+void printShots(const char* what, const ShotFigures& figures)
+{
+    std::printf("  %-28s to the screen: median %.2f ms, 95th percentile %.2f ms; window thread: median %.2f ms,"
+                " of which the recording %.3f ms (largest %.3f ms)\n",
+                what, bench::median(figures.toScreen), bench::percentile(figures.toScreen, 0.95),
+                bench::median(figures.threadCpu), bench::median(figures.recording),
+                *std::max_element(figures.recording.begin(), figures.recording.end()));
+}
+
+// What the threads of the recording take to write one shot, each shot waited for.
+template <typename Write, typename Wait> double writeMs(int count, Write write, Wait wait)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        write(i);
+        wait();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return bench::median(ms);
 }
 
 // A cue through the booth's own path, timed on the window's thread alone: the sound itself plays
@@ -129,5 +200,36 @@ int main(int argc, char** argv)
                 anonEnd, anonEnd - anonStart);
     std::printf("heap in use: %zu kB after %d shots, %zu kB at the end, growth %ld kB\n", heapStart / 1024, kWarmUp,
                 heapEnd / 1024, (long(heapEnd) - long(heapStart)) / 1024);
+
+    // The same shots recorded: the journal in a state folder of the benchmark's own, and a folder
+    // for --keep-shots.
+    const int recorded = std::min(total, 300);
+    QTemporaryDir state;
+    QTemporaryDir keep;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    std::printf("%d shots each (the journal on the file system of %s):\n", recorded, qPrintable(state.path()));
+    printShots("without a record (as before)", takeShots(recorded, hidePanel, nullptr));
+    {
+        ShotRecording journal(QStringLiteral("framebooth-bench"), QString());
+        printShots("with the journal", takeShots(recorded, hidePanel, &journal));
+        journal.finish(false);
+    }
+    {
+        ShotRecording both(QStringLiteral("framebooth-bench"), keep.path());
+        printShots("with journal and keep-shots", takeShots(recorded, hidePanel, &both));
+        both.finish(false);
+    }
+    const QImage shot = Frm_main->image_getpic->picture().image();
+    SheetJournal journal(ShotRecording::journalFolder(), QStringLiteral("framebooth-bench.journal"));
+    const double journalMs = writeMs(
+        100, [&](int i) { journal.record(i % 11, (i + 1) % 11, true, QStringLiteral("第 1 张"), shot); },
+        [&] { journal.waitForWrites(); });
+    journal.forget();
+    ShotKeeper keeper(keep.path());
+    const double keepMs = writeMs(
+        100, [&](int) { keeper.keep(shot); }, [&] { keeper.waitForWrites(); });
+    std::printf("one shot written on the recording's thread (encoded, written, flushed to disk): journal of 11 slots"
+                " %.2f ms, kept shot %.2f ms (medians over 100)\n",
+                journalMs, keepMs);
     return 0;
 }

@@ -231,9 +231,18 @@ void TFrm_main::savepicExecute()
 
 void TFrm_main::AddImagesExecute()
 {
-    if (!Frm_Images->FillCurrentSlot(image_getpic->picture()))
-        return; // the last slot: the panel is open and the counter stays
-    LabNum->setText(QStringLiteral("第") + QString::number(Frm_Images->CurrentSlot + 1) + QStringLiteral(" 张"));
+    const qint32 slot = Frm_Images->CurrentSlot;
+    // At the last slot the panel is open and the counter stays.
+    if (Frm_Images->FillCurrentSlot(image_getpic->picture()))
+        LabNum->setText(QStringLiteral("第") + QString::number(Frm_Images->CurrentSlot + 1) + QStringLiteral(" 张"));
+    emit shotAdded(slot);
+}
+
+void TFrm_main::RestoreLastShot(const fw::Picture& picture, const QString& counter, bool saveVisible)
+{
+    image_getpic->setPicture(picture);
+    LabNum->setText(counter);
+    BtnSaveAs->setVisible(saveVisible);
 }
 
 void TFrm_main::BtnshowClick()

@@ -6,6 +6,7 @@
 
 namespace fw {
 class GlyphButton;
+class Picture;
 class ImageControl;
 class LinkLabel;
 class MediaPlayer;
@@ -48,6 +49,15 @@ public:
     void savepicExecute();
     void AddImagesExecute();
 
+    // Puts the last shot of an earlier run back: the result image, the counter and the save button.
+    void RestoreLastShot(const fw::Picture& picture, const QString& counter, bool saveVisible);
+
+signals:
+    // A shot has gone into slot `slot` of the sheet; the result image, the counter, the save button
+    // and the sheet's cursor show the state after it.
+    void shotAdded(int slot);
+
+public:
     // Controls.
     fw::ImageControl* Image_back;
     fw::ImageControl* Image_people;

@@ -5,10 +5,12 @@
 # ends the kiosk (and the X server it started). A crash, a kill or any other exit status brings the
 # booth back.
 #
-#   scripts/kiosk.sh [--no-pointer] [PROGRAM]
+#   scripts/kiosk.sh [--no-pointer] [--keep-shots FOLDER] [PROGRAM]
 #
 #   --no-pointer  hide the mouse pointer (for a booth worked by keys or a big button wired as a key);
 #                 applies to the X server this script starts
+#   --keep-shots FOLDER
+#                 passed on to the booth: every shot is also saved into FOLDER as a PNG
 #   PROGRAM       the booth's executable; by default the installed one beside this script, else the
 #                 build in build/dev/program
 #
@@ -22,9 +24,21 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 pointer=shown
 program=
+booth_options=()
 while (($#)); do
     case $1 in
     --no-pointer) pointer=hidden ;;
+    --keep-shots)
+        if (($# < 2)); then
+            echo "kiosk: --keep-shots needs a folder" >&2
+            exit 2
+        fi
+        # The booth runs in its program folder: a relative folder is taken from here.
+        folder=$2
+        [[ $folder == /* ]] || folder=$PWD/$folder
+        booth_options+=(--keep-shots "$folder")
+        shift
+        ;;
     -h | --help)
         sed -n '2,/^set -u/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'
         exit 0
@@ -98,7 +112,7 @@ cd "$(dirname "$program")" || exit 1
 
 while :; do
     started=$SECONDS
-    "$program" &
+    "$program" "${booth_options[@]}" &
     booth_pid=$!
     echo "kiosk: booth started, pid $booth_pid"
     wait "$booth_pid"

@@ -133,12 +133,22 @@ bool TFrm_Images::FillCurrentSlot(const fw::Picture& picture)
         show();
         return false;
     }
-    CurrentSlot = CurrentSlot + 1;
+    MoveCursor(CurrentSlot + 1);
+    return true;
+}
+
+void TFrm_Images::RestoreSlot(int slot, const fw::Picture& picture)
+{
+    SlotImages[slot]->setPicture(picture);
+}
+
+void TFrm_Images::MoveCursor(int cursor)
+{
+    CurrentSlot = cursor;
     // The marker follows the cursor without being shown, hidden or resized.
     const fw::ImageControl* next = SlotImages[CurrentSlot];
     frm_select->setLeft(next->x() + x());
     frm_select->setTop(next->y() + y());
-    return true;
 }
 
 void TFrm_Images::RzShapeButton1Click()

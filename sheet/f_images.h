@@ -44,6 +44,11 @@ public:
     // Returns false when the slot filled was the last one: the cursor then stays there, the marker
     // stays where it was, and the panel is shown.
     bool FillCurrentSlot(const fw::Picture& picture);
+    // Puts a shot of an earlier run back into its slot.
+    void RestoreSlot(int slot, const fw::Picture& picture);
+    // Makes `cursor` the slot the next shot fills; the marker follows without being shown, hidden
+    // or resized.
+    void MoveCursor(int cursor);
 
     static constexpr int kSlotCount = 11;
     qint32 CurrentSlot = 0;

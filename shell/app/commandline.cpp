@@ -71,7 +71,10 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("A desktop photo booth: a live camera preview under a decorative border, shots that fill a\n"
-                       "printable photo sheet. Qt's own options (-platform, -display, -style, ...) are accepted too."));
+                       "printable photo sheet. Qt's own options (-platform, -display, -style, ...) are accepted too.\n"
+                       "Until the booth is closed, its photo sheet is kept in a journal in\n"
+                       "$XDG_STATE_HOME/framebooth (~/.local/state/framebooth), so that a start after a crash,\n"
+                       "a kill, a power cut, SIGTERM or SIGHUP gets it back."));
 
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
@@ -81,10 +84,16 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                                     QStringLiteral("Uses the camera with this name or device path (for example "
                                                    "/dev/video2; see --list-cameras) instead of the first one."),
                                     QStringLiteral("name"));
+    const QCommandLineOption keepShots(
+        QStringLiteral("keep-shots"),
+        QStringLiteral("Saves every shot also into this folder as it is taken, as a PNG named by the date, the "
+                       "time and a counter (shot_2024-05-01_14-03-22_001.png); no file there is replaced. A "
+                       "folder that fails is reported once, and its shots are saved once it works again."),
+        QStringLiteral("folder"));
     const QCommandLineOption listCameras(
         QStringLiteral("list-cameras"),
         QStringLiteral("Lists the cameras found, name and device path, one per line, and exits."));
-    parser.addOptions({help, version, camera, listCameras});
+    parser.addOptions({help, version, camera, keepShots, listCameras});
     for (const char* name : kQtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -113,6 +122,9 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     result.m_camera = parser.value(camera);
     if (parser.isSet(camera) && result.m_camera.isEmpty())
         return refuse(QStringLiteral("The camera name is empty."));
+    result.m_keepShots = parser.value(keepShots);
+    if (parser.isSet(keepShots) && result.m_keepShots.isEmpty())
+        return refuse(QStringLiteral("The folder for the shots is empty."));
     const QString platform = QStringLiteral("platform");
     // Given more than once, Qt's options count as Qt counts them: the last platform, display and
     // plug-in folder.

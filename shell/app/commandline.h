@@ -32,6 +32,8 @@ public:
     Action action() const { return m_action; }
     // The camera asked for with --camera: a display name or a device path; empty for the default.
     const QString& camera() const { return m_camera; }
+    // The folder given with --keep-shots, where every shot is also saved; empty for none.
+    const QString& keepShots() const { return m_keepShots; }
     // The Qt platform chosen with -platform, as given ("xcb", "wayland;xcb", "vnc:size=800x600");
     // empty when none was.
     const QString& platform() const { return m_platform; }
@@ -58,6 +60,7 @@ public:
 private:
     Action m_action = Action::Run;
     QString m_camera;
+    QString m_keepShots;
     QString m_platform;
     QString m_platformPluginPath;
     QString m_display;

@@ -8,9 +8,11 @@
 #include "shell/app/commandline.h"
 #include "shell/app/displaychoice.h"
 #include "shell/app/qttranslations.h"
+#include "shell/app/shotrecording.h"
 #include "shell/app/singleinstance.h"
 #include "shell/framework/application.h"
 #include "shell/framework/form.h"
+#include "shell/framework/terminationsignals.h"
 #include "shell/splash.h"
 
 #include <QFileInfo>
@@ -208,6 +210,15 @@ int runFramebooth(int argc, char** argv)
     }
     QObject::connect(&instance, &SingleInstance::activationRequested, &app, &bringBoothToFront);
 
+    // A crash, a kill or a power cut leaves the sheet's journal behind for the next start; SIGTERM
+    // and SIGHUP end the booth as cleanly as its power button but keep the journal too.
+    ShotRecording recording(SingleInstance::keyFor(static_cast<unsigned>(::getuid()), displayName(commandLine)),
+                            commandLine.keepShots());
     startUp(app);
-    return app.run();
+    recording.start();
+    const fw::TerminationSignals termination;
+    QObject::connect(&termination, &fw::TerminationSignals::arrived, Frm_main, [] { Frm_main->close(); });
+    const int status = app.run();
+    recording.finish(termination.received() != 0);
+    return termination.received() != 0 ? 128 + termination.received() : status;
 }

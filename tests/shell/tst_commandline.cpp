@@ -37,6 +37,8 @@ private slots:
     void display();
     void camera_data();
     void camera();
+    void keepShots_data();
+    void keepShots();
     void guardKey_data();
     void guardKey();
     void qtTexts_data();
@@ -634,6 +636,33 @@ void TestCommandLine::exitsAsDocumented()
     // A start that cannot be made says so in one line, with nothing from Qt beside it.
     if (exitCode == 1)
         QCOMPARE(stdErr, fill(err.join(u'\n')) + u'\n');
+}
+
+void TestCommandLine::keepShots_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a folder") << QStringList{"--keep-shots", "/media/stick/shots"} << "/media/stick/shots"
+                              << "";
+    QTest::newRow("a folder, with =") << QStringList{"--keep-shots=shots"} << "shots"
+                                      << "";
+    QTest::newRow("an empty folder") << QStringList{"--keep-shots", ""} << ""
+                                     << "The folder for the shots is empty.";
+    QTest::newRow("no folder") << QStringList{"--keep-shots"} << ""
+                               << "Missing value after '--keep-shots'.";
+}
+
+void TestCommandLine::keepShots()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
+    const CommandLine commandLine = CommandLine::parse(QStringList{"/usr/bin/framebooth"} + arguments);
+    QCOMPARE(commandLine.action(), error.isEmpty() ? Action::Run : Action::Error);
+    QCOMPARE(commandLine.errorText(), error);
+    QCOMPARE(commandLine.keepShots(), folder);
+    QVERIFY(commandLine.helpText().contains(QLatin1String("--keep-shots <folder>")));
 }
 
 QTEST_MAIN(TestCommandLine)
