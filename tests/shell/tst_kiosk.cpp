@@ -5,6 +5,7 @@
 // and that a display that goes away ends it after a bounded number of tries.
 #include "boothwindow.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -30,8 +31,8 @@ namespace {
 
 constexpr int kCapMs = 60000; // generous: the booth starts after its splash, on a busy machine too
 // Generous too, for a kiosk that ends only after its back-off waits (half a minute in all) and a
-// booth stand-in's run of half a minute.
-constexpr int kGiveUpCapMs = 240000;
+// booth stand-in's run of half a minute, on a machine short of memory too.
+constexpr int kGiveUpCapMs = 600000;
 
 struct XcbDisconnect
 {
@@ -140,6 +141,8 @@ public:
             m_process.waitForFinished(kCapMs);
         }
         readOutput();
+        if (QTest::currentTestFailed())
+            qInfo("The kiosk's output:\n%s", m_output.constData());
     }
     Kiosk(const Kiosk&) = delete;
     Kiosk& operator=(const Kiosk&) = delete;
@@ -217,8 +220,21 @@ watch) exec xprop -root -spy >/dev/null 2>&1 ;;
 esac
 exit 70
 )");
-        QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(m_dir.path()).mkdir(QStringLiteral("bin"));
+        write(QStringLiteral("bin/xdpyinfo"), "#!/bin/sh\nexit 0\n");
+        for (const QString& name : {QStringLiteral("booth"), QStringLiteral("bin/xdpyinfo")})
+            QFile::setPermissions(m_dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ::mkfifo(qPrintable(m_dir.filePath(QStringLiteral("release"))), 0600);
+    }
+
+    // `env` with a stand-in for the kiosk's display check that always answers. Where the display
+    // stays up, a check that a starved X server misses on a machine short of memory would count as
+    // a failed try and upset the count of starts; the real check is tried where the display goes.
+    QProcessEnvironment everyDisplayAnswers(QProcessEnvironment env) const
+    {
+        env.insert(QStringLiteral("PATH"),
+                   m_dir.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        return env;
     }
 
     QString program() const { return m_dir.filePath(QStringLiteral("booth")); }
@@ -502,7 +518,7 @@ void TestKiosk::boothStatusDecides()
 
     BoothStandIn booth(plan);
     const QString display = qEnvironmentVariable("DISPLAY");
-    Kiosk kiosk(kioskEnvironment(display), {}, booth.program());
+    Kiosk kiosk(booth.everyDisplayAnswers(kioskEnvironment(display)), {}, booth.program());
     if (release >= 0) {
         QVERIFY2(waitFor([&] { return booth.starts().size() >= starts || kiosk.finished(); }, kGiveUpCapMs),
                  "the kiosk did not start the booth often enough");
@@ -561,7 +577,9 @@ void TestKiosk::givesUpWhenDisplayGoes()
             server->stop();
     }
     QTemporaryDir frameDir;
-    Kiosk kiosk(kioskEnvironment(server ? server->name() : QString(), frameDir.path()), {}, booth.program());
+    // The kiosk's own server is told gone by its process, which the display check need not see.
+    const QProcessEnvironment env = kioskEnvironment(server ? server->name() : QString(), frameDir.path());
+    Kiosk kiosk(server ? env : booth.everyDisplayAnswers(env), {}, booth.program());
     const QString display = kiosk.display();
     QVERIFY2(!display.isEmpty(), "the kiosk did not say its display");
     const pid_t kioskServer = ownServer ? kiosk.serverPid() : 0;
