@@ -1,8 +1,11 @@
 // The kiosk script with the real booth: the booth shows at its place, comes back when it is
 // killed, and its power button, clicked through the X server, ends the kiosk. Also: a booth killed
-// while its camera is on leaves the X server's screen saver working.
+// while its camera is on leaves the X server's screen saver working. With a stand-in for the booth:
+// what each of the booth's exit statuses makes of the kiosk, that failing starts back off and end it,
+// and that a display that goes away ends it after a bounded number of tries.
 #include "boothwindow.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -14,14 +17,22 @@
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int kCapMs = 60000; // generous: the booth starts after its splash, on a busy machine too
+// Generous too, for a kiosk that ends only after its back-off waits (half a minute in all) and a
+// booth stand-in's run of half a minute, on a machine short of memory too.
+constexpr int kGiveUpCapMs = 600000;
 
 struct XcbDisconnect
 {
@@ -99,28 +110,29 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
-// Waits for a condition, polling, up to the generous cap.
-template <typename Condition> bool waitFor(Condition condition)
+// Waits for a condition, polling, up to a generous cap.
+template <typename Condition> bool waitFor(Condition condition, int capMs = kCapMs)
 {
     QElapsedTimer waited;
     waited.start();
     while (!condition()) {
-        if (waited.elapsed() > kCapMs)
+        if (waited.elapsed() > capMs)
             return false;
         QTest::qWait(50);
     }
     return true;
 }
 
-// The kiosk script, started by the test and ended by it if a check fails half-way.
+// The kiosk script, started by the test and ended by it if a check fails half-way. What it writes
+// on its standard error is kept for the checks and passed on to the test's.
 class Kiosk
 {
 public:
-    explicit Kiosk(const QProcessEnvironment& env, const QStringList& arguments)
+    explicit Kiosk(const QProcessEnvironment& env, const QStringList& arguments,
+                   const QString& program = QStringLiteral(FB_BOOTH))
     {
         m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(FB_KIOSK), arguments + QStringList{QStringLiteral(FB_BOOTH)});
+        m_process.start(QStringLiteral(FB_KIOSK), arguments + QStringList{program});
     }
     ~Kiosk()
     {
@@ -128,6 +140,9 @@ public:
             m_process.terminate();
             m_process.waitForFinished(kCapMs);
         }
+        readOutput();
+        if (QTest::currentTestFailed())
+            qInfo("The kiosk's output:\n%s", m_output.constData());
     }
     Kiosk(const Kiosk&) = delete;
     Kiosk& operator=(const Kiosk&) = delete;
@@ -141,7 +156,22 @@ public:
     bool finished() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(50); }
     int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
 
+    // Every line the kiosk has written so far, on its standard output and then on its standard error.
+    QStringList lines()
+    {
+        readOutput();
+        return QString::fromLocal8Bit(m_output + m_errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
 private:
+    void readOutput()
+    {
+        m_output += m_process.readAllStandardOutput();
+        const QByteArray errors = m_process.readAllStandardError();
+        fputs(errors.constData(), stderr);
+        m_errors += errors;
+    }
+
     // What the kiosk reported in the first line of its output that matches `pattern`, once it is
     // there (empty if the kiosk ends first).
     QString reported(const QString& pattern)
@@ -149,7 +179,7 @@ private:
         const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
         QRegularExpressionMatch match;
         waitFor([&] {
-            m_output += m_process.readAllStandardOutput();
+            readOutput();
             match = line.match(QString::fromLocal8Bit(m_output));
             return match.hasMatch() || m_process.state() == QProcess::NotRunning;
         });
@@ -158,6 +188,135 @@ private:
 
     QProcess m_process;
     QByteArray m_output;
+    QByteArray m_errors;
+};
+
+// A stand-in for the booth, for the kiosk to run. Each start notes its time in the file "starts"
+// and then does what the line of its plan for that start says (the last line, for any later start):
+//   exit N   exits with status N
+//   abort    ends by SIGABRT at once, as a booth that crashes while starting
+//   run S    runs S seconds, then ends by SIGABRT
+//   hold     waits for a status from the test (release()), then exits with it
+//   watch    stays a client of its display until the display goes, then exits 1 as the booth does
+class BoothStandIn
+{
+public:
+    explicit BoothStandIn(const QStringList& plan)
+    {
+        write(QStringLiteral("plan"), plan.join(QLatin1Char('\n')).toUtf8() + '\n');
+        write(QStringLiteral("booth"), R"(#!/bin/sh
+ulimit -c 0
+dir=$(dirname "$0")
+date +%s.%N >>"$dir/starts"
+action=$(sed -n "$(wc -l <"$dir/starts")p" "$dir/plan")
+[ -n "$action" ] || action=$(tail -n 1 "$dir/plan")
+set -- $action
+case $1 in
+exit) exit "$2" ;;
+abort) kill -ABRT $$ ;;
+run) sleep "$2" && kill -ABRT $$ ;;
+hold) read -r status <"$dir/release" && exit "$status" ;;
+watch) exec xprop -root -spy >/dev/null 2>&1 ;;
+esac
+exit 70
+)");
+        QDir(m_dir.path()).mkdir(QStringLiteral("bin"));
+        write(QStringLiteral("bin/xdpyinfo"), "#!/bin/sh\nexit 0\n");
+        for (const QString& name : {QStringLiteral("booth"), QStringLiteral("bin/xdpyinfo")})
+            QFile::setPermissions(m_dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ::mkfifo(qPrintable(m_dir.filePath(QStringLiteral("release"))), 0600);
+    }
+
+    // `env` with a stand-in for the kiosk's display check that always answers. Where the display
+    // stays up, a check that a starved X server misses on a machine short of memory would count as
+    // a failed try and upset the count of starts; the real check is tried where the display goes.
+    QProcessEnvironment everyDisplayAnswers(QProcessEnvironment env) const
+    {
+        env.insert(QStringLiteral("PATH"),
+                   m_dir.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        return env;
+    }
+
+    QString program() const { return m_dir.filePath(QStringLiteral("booth")); }
+
+    // When each start began, in seconds.
+    QList<double> starts() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("starts")));
+        QList<double> times;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    times.append(line.toDouble());
+        return times;
+    }
+
+    // Hands `status` to the start that holds, once one does; false if the kiosk ends first.
+    bool release(int status, Kiosk& kiosk)
+    {
+        const QByteArray fifo = QFile::encodeName(m_dir.filePath(QStringLiteral("release")));
+        int fd = -1;
+        // A writer's open without waiting succeeds only once the start holding has the pipe open.
+        waitFor([&] {
+            return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0 || kiosk.finished();
+        });
+        if (fd < 0)
+            return false;
+        const QByteArray line = QByteArray::number(status) + '\n';
+        const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+        ::close(fd);
+        return written;
+    }
+
+private:
+    void write(const QString& name, const QByteArray& content)
+    {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// An X server of the test's own that the test can end. It takes a display number far above the lowest
+// free ones, which every other X server of the suite takes, so that once it has gone no other server
+// answers at its name while the kiosk keeps trying it.
+class Server
+{
+public:
+    Server()
+    {
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        for (int number = 4000 + int(getpid() % 1000), tries = 0; tries < 50 && m_name.isEmpty(); ++number, ++tries) {
+            m_process.start(QStringLiteral("Xvfb"),
+                            {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                             QStringLiteral("-displayfd"), QStringLiteral("1")});
+            // Xvfb writes its number once it takes clients, and ends at once when the number is in use.
+            if (m_process.waitForReadyRead(kCapMs))
+                m_name = QStringLiteral(":%1").arg(number);
+            else
+                stop();
+        }
+    }
+    ~Server() { stop(); }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    QString name() const { return m_name; }
+
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(kCapMs);
+        }
+    }
+
+private:
+    QProcess m_process;
+    QString m_name;
 };
 
 // The pixels of `area` in the framebuffer file that Xvfb keeps with -fbdir (an XWD dump, 32 bits a
@@ -212,6 +371,10 @@ private slots:
     void restartsUntilPowerButton_data();
     void restartsUntilPowerButton();
     void boothKilledWithCameraOnLeavesSaverWorking();
+    void boothStatusDecides_data();
+    void boothStatusDecides();
+    void givesUpWhenDisplayGoes_data();
+    void givesUpWhenDisplayGoes();
 };
 
 void TestKiosk::restartsUntilPowerButton_data()
@@ -307,6 +470,136 @@ void TestKiosk::boothKilledWithCameraOnLeavesSaverWorking()
     QVERIFY2(waitFor([&] { return display.saverOn(); }), "the killed booth left the screen saver suspended");
     display.resetSaver();
     display.setSaverTimeout(600);
+}
+
+void TestKiosk::boothStatusDecides_data()
+{
+    QTest::addColumn<QStringList>("plan");
+    QTest::addColumn<int>("release"); // the status handed to the start that holds; -1: none holds
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // %1: the display
+    QTest::addColumn<QList<int>>("waits"); // least seconds from each start to the next
+
+    const QString powerButton = QStringLiteral("kiosk: the booth was closed by its power button");
+    const QString gaveUp =
+        QStringLiteral("kiosk: the booth ended with status %1; giving up after 5 failed tries in a row");
+    QTest::newRow("power button") << QStringList{QStringLiteral("exit 0")} << -1 << 1 << 0 << powerButton
+                                  << QList<int>{};
+    QTest::newRow("another booth runs on the display")
+        << QStringList{QStringLiteral("exit 3")} << -1 << 1 << 3
+        << QStringLiteral("kiosk: another booth already runs on display %1") << QList<int>{};
+    QTest::newRow("bad option") << QStringList{QStringLiteral("exit 2")} << -1 << 1 << 4
+                                << QStringLiteral("kiosk: the booth refused its command line (status 2); giving up")
+                                << QList<int>{};
+    QTest::newRow("never starts: could not start, then crashes at once")
+        << QStringList{QStringLiteral("exit 1"), QStringLiteral("abort")} << -1 << 5 << 4
+        << gaveUp.arg(QStringLiteral("134 soon after its start")) << QList<int>{2, 4, 8, 16};
+    QTest::newRow("starts at the third try")
+        << QStringList{QStringLiteral("exit 1"), QStringLiteral("abort"), QStringLiteral("hold")} << 0 << 3 << 0
+        << powerButton << QList<int>{2, 4};
+    // Two failures, a booth that ran half a minute, then three more: with the count begun anew at the
+    // long run, the seventh start comes; counted on, the kiosk would give up at the fifth failure.
+    QTest::newRow("a long run begins the count anew")
+        << QStringList{QStringLiteral("exit 1"), QStringLiteral("exit 1"), QStringLiteral("run 31"),
+                       QStringLiteral("exit 1"), QStringLiteral("exit 1"), QStringLiteral("exit 1"),
+                       QStringLiteral("hold")}
+        << 0 << 7 << 0 << powerButton << QList<int>{2, 4, 31, 2, 4, 8};
+}
+
+void TestKiosk::boothStatusDecides()
+{
+    QFETCH(QStringList, plan);
+    QFETCH(int, release);
+    QFETCH(int, starts);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(QList<int>, waits);
+
+    BoothStandIn booth(plan);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    Kiosk kiosk(booth.everyDisplayAnswers(kioskEnvironment(display)), {}, booth.program());
+    if (release >= 0) {
+        QVERIFY2(waitFor([&] { return booth.starts().size() >= starts || kiosk.finished(); }, kGiveUpCapMs),
+                 "the kiosk did not start the booth often enough");
+        QVERIFY2(booth.release(release, kiosk), "the kiosk ended before the start that holds");
+    }
+    QVERIFY2(waitFor([&] { return kiosk.finished(); }, kGiveUpCapMs), "the kiosk did not end");
+
+    const QStringList lines = kiosk.lines();
+    QCOMPARE(kiosk.exitCode(), status);
+    QVERIFY2(lines.contains(QString(message).replace(QStringLiteral("%1"), display)),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    if (status != 0)
+        QVERIFY(!lines.contains(QStringLiteral("kiosk: the booth was closed by its power button")));
+    const QList<double> times = booth.starts();
+    QCOMPARE(times.size(), starts);
+    // The kiosk backs off between failed starts. Only the least wait is checked: load makes it longer.
+    for (int i = 0; i < waits.size() && i + 1 < times.size(); ++i)
+        QVERIFY2(times[i + 1] - times[i] >= waits[i],
+                 qPrintable(QStringLiteral("start %1 came %2 s after the one before, not %3 s")
+                                .arg(i + 2)
+                                .arg(times[i + 1] - times[i])
+                                .arg(waits[i])));
+}
+
+void TestKiosk::givesUpWhenDisplayGoes_data()
+{
+    QTest::addColumn<bool>("ownServer");
+    QTest::addColumn<bool>("goneBeforeStart");
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<int>("silentChecks"); // tries that found the display silent
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // %1: the display
+
+    const QString gaveUp = QStringLiteral("kiosk: display %1 does not answer; giving up after 5 failed tries in a row");
+    QTest::newRow("display gone before the first start") << false << true << 0 << 5 << 1 << gaveUp;
+    QTest::newRow("display gone under the booth") << false << false << 1 << 4 << 1 << gaveUp;
+    QTest::newRow("own X server gone under the booth")
+        << true << false << 1 << 0 << 1 << QStringLiteral("kiosk: the X server has gone");
+}
+
+void TestKiosk::givesUpWhenDisplayGoes()
+{
+    QFETCH(bool, ownServer);
+    QFETCH(bool, goneBeforeStart);
+    QFETCH(int, starts);
+    QFETCH(int, silentChecks);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+
+    BoothStandIn booth({QStringLiteral("watch")});
+    std::optional<Server> server;
+    if (!ownServer) {
+        server.emplace();
+        QVERIFY2(!server->name().isEmpty(), "no X server of the test's own");
+        if (goneBeforeStart)
+            server->stop();
+    }
+    QTemporaryDir frameDir;
+    // The kiosk's own server is told gone by its process, which the display check need not see.
+    const QProcessEnvironment env = kioskEnvironment(server ? server->name() : QString(), frameDir.path());
+    Kiosk kiosk(server ? env : booth.everyDisplayAnswers(env), {}, booth.program());
+    const QString display = kiosk.display();
+    QVERIFY2(!display.isEmpty(), "the kiosk did not say its display");
+    const pid_t kioskServer = ownServer ? kiosk.serverPid() : 0;
+    if (!goneBeforeStart) {
+        QVERIFY2(waitFor([&] { return !booth.starts().isEmpty() || kiosk.finished(); }), "the booth did not start");
+        if (server)
+            server->stop();
+        else
+            kill(kioskServer, SIGTERM);
+    }
+    QVERIFY2(waitFor([&] { return kiosk.finished(); }, kGiveUpCapMs), "the kiosk did not end");
+
+    const QStringList lines = kiosk.lines();
+    QCOMPARE(kiosk.exitCode(), status);
+    QVERIFY2(lines.contains(QString(message).replace(QStringLiteral("%1"), display)),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(booth.starts().size(), starts);
+    const QRegularExpression silent(
+        QStringLiteral("^kiosk: display %1 does not answer[,;] ").arg(QRegularExpression::escape(display)));
+    QCOMPARE(lines.filter(silent).size(), silentChecks);
 }
 
 QTEST_GUILESS_MAIN(TestKiosk)
