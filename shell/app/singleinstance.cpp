@@ -2,24 +2,120 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
 constexpr int kSocketWaitMs = 2000;
 
+// Letters, digits, dots and dashes as they are; anything else, folder separators included, as '_'.
+QString safeForFileName(QString name)
+{
+    for (QChar& c : name) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-')
+            c = u'_';
+    }
+    return name;
+}
+
+// Why the folder `path` is not private to `uid`; empty when it is, with `canonical` set to its path
+// without links. The folder itself must be a real folder (not a link) of `uid` with no access for
+// group and others; every folder above it (links resolved) must belong to `uid` or root and be
+// writable by no one else, or be sticky (like /tmp) with the entry below it belonging to `uid` or
+// root, so that no one else can rename the folder away and put their own in its place. The guard
+// then uses the path without links, which no one else can redirect.
+QString privacyProblem(const QString& path, uid_t uid, QString& canonical)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return QStringLiteral("is a link");
+        if (error == ENOTDIR)
+            return QStringLiteral("is not a folder");
+        if (error == ENOENT)
+            return QStringLiteral("does not exist");
+        return qt_error_string(error);
+    }
+    const int statted = ::fstat(fd, &st);
+    ::close(fd);
+    if (statted != 0)
+        return qt_error_string(errno);
+    if (st.st_uid != uid)
+        return QStringLiteral("belongs to another user");
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QStringLiteral("is open to other users");
+
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return qt_error_string(errno);
+    const QByteArray target(resolved);
+    std::free(resolved);
+    // The folder checked above is the one at the path without links.
+    struct stat there = {};
+    if (::lstat(target.constData(), &there) != 0 || there.st_dev != st.st_dev || there.st_ino != st.st_ino)
+        return QStringLiteral("changed while it was checked");
+    QByteArray below = target;
+    uid_t belowOwner = st.st_uid;
+    while (below != "/") {
+        const qsizetype slash = below.lastIndexOf('/');
+        const QByteArray above = slash > 0 ? below.left(slash) : QByteArrayLiteral("/");
+        struct stat up = {};
+        if (::lstat(above.constData(), &up) != 0)
+            return qt_error_string(errno);
+        const bool othersWrite = (up.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        const bool ownersOnly = up.st_uid == 0 || up.st_uid == uid;
+        const bool sticky = (up.st_mode & S_ISVTX) != 0;
+        if (!ownersOnly || (othersWrite && !(sticky && (belowOwner == 0 || belowOwner == uid))))
+            return QStringLiteral("lies in %1, which others may change").arg(QFile::decodeName(above));
+        below = above;
+        belowOwner = up.st_uid;
+    }
+    canonical = QFile::decodeName(target);
+    return {};
+}
+
+// Makes the folder `path` with mode 0700 where it does not exist, and says why it is not private
+// to `uid` (empty when it is, with `canonical` set).
+QString makePrivateFolder(const QString& path, uid_t uid, QString& canonical)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("cannot be made: %1").arg(qt_error_string(errno));
+    return privacyProblem(path, uid, canonical);
+}
+
+// "a", "a and b", "a, b and c".
+QString listed(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& directory, const QString& key)
-    : m_lockPath(directory + u'/' + key + QStringLiteral(".lock")),
-      m_serverName(directory + u'/' + key + QStringLiteral(".socket")), m_lock(m_lockPath)
+    : m_lockPath(directory.isEmpty() ? QString() : directory + u'/' + key + QStringLiteral(".lock")),
+      m_serverName(directory.isEmpty() ? QString() : directory + u'/' + key + QStringLiteral(".socket")),
+      m_lock(m_lockPath)
 {
     // Only a dead owner makes the lock stale, never its age: a booth runs for days.
     m_lock.setStaleLockTime(0);
@@ -41,24 +137,60 @@ QString SingleInstance::keyFor(unsigned uid, const QString& display)
         name = match.captured(1);
     if (name.startsWith(QLatin1String("unix:")))
         name.remove(0, 4);
-    // Only characters that are safe in a file name.
-    for (QChar& c : name) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-')
-            c = u'_';
-    }
-    return QStringLiteral("framebooth-%1-%2").arg(uid).arg(name);
+    return QStringLiteral("framebooth-%1-%2").arg(uid).arg(safeForFileName(name));
 }
 
-QString SingleInstance::runtimeDirectory()
+// Qt's own runtime location (QStandardPaths::RuntimeLocation) is not used: it follows links, looks
+// at no folder above, changes the mode of a runtime folder it finds open and warns in words of its
+// own, and its fallback in the temporary folder can be taken by another user just the same.
+SingleInstance::Folder SingleInstance::guardFolder(const QString& runtime, const QString& temp, const QString& cache,
+                                                   unsigned uid)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime;
-    return QDir::tempPath();
+    QStringList passedOver;
+    if (!runtime.isEmpty()) {
+        QString canonical;
+        const QString problem = privacyProblem(runtime, uid, canonical);
+        if (problem.isEmpty())
+            return {canonical, {}};
+        passedOver << QStringLiteral("XDG_RUNTIME_DIR (%1) %2").arg(runtime, problem);
+    }
+    QStringList candidates;
+    if (!temp.isEmpty())
+        candidates << temp + QStringLiteral("/framebooth-%1").arg(uid);
+    if (!cache.isEmpty()) {
+        // A home shared by several machines has a folder for each.
+        QDir().mkpath(cache);
+        candidates << cache + QStringLiteral("/framebooth-") + safeForFileName(QSysInfo::machineHostName());
+    }
+    for (const QString& candidate : candidates) {
+        QString canonical;
+        const QString problem = makePrivateFolder(candidate, uid, canonical);
+        if (problem.isEmpty()) {
+            if (passedOver.isEmpty())
+                return {canonical, {}};
+            return {
+                canonical,
+                QStringLiteral("%1, so the booth's lock and socket are kept in %2").arg(listed(passedOver), canonical)};
+        }
+        passedOver << candidate + u' ' + problem;
+    }
+    return {{},
+            QStringLiteral("%1, so no folder is private to this user and a second start will open a second booth")
+                .arg(listed(passedOver))};
+}
+
+SingleInstance::Folder SingleInstance::guardFolder()
+{
+    return guardFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(),
+                       QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+                       static_cast<unsigned>(::getuid()));
 }
 
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
 {
+    // Without a private folder the booth runs unguarded (guardFolder() has said so).
+    if (m_lockPath.isEmpty())
+        return Claim::First;
     const QDeadlineTimer deadline(patience);
     for (;;) {
         if (m_lock.tryLock(0)) {

@@ -13,7 +13,9 @@ class QLocalSocket;
 // One booth per user and display. The first process holds a lock file and listens on a local socket
 // beside it; a later one finds the lock held and sends "activate" over the socket instead of opening
 // a second set of windows. The lock belongs to a live process: one that crashed leaves a lock and a
-// socket that the next start recognises as stale and takes over.
+// socket that the next start recognises as stale and takes over. Both live only in a folder that is
+// this user's alone (see guardFolder()), so no other user can take the booth's name, remove its
+// lock or talk to its socket.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,13 @@ public:
         NoAnswer   // a running booth holds the lock but did not answer
     };
 
+    // Where the lock and the socket live, and why other places were passed over.
+    struct Folder
+    {
+        QString path;   // empty when there is no folder that is the user's alone
+        QString notice; // one line for standard error, empty when nothing needs saying
+    };
+
     // `directory` holds the lock and the socket; `key` names the booth (see keyFor()).
     SingleInstance(const QString& directory, const QString& key);
     ~SingleInstance() override;
@@ -32,8 +41,17 @@ public:
     // The name of the booth of user `uid` on `display`: screens of one X display (":0", ":0.0")
     // share it, other displays do not.
     static QString keyFor(unsigned uid, const QString& display);
-    // The user's runtime folder (XDG_RUNTIME_DIR), or the temporary folder where there is none.
-    static QString runtimeDirectory();
+    // The first folder of these that is private to user `uid`: the runtime folder when it is a
+    // folder of that user (not a link) that no one else may enter; else "framebooth-<uid>" in the
+    // temporary folder, made with mode 0700 where it does not exist; else "framebooth-<host>" in
+    // the user's cache folder, likewise. A folder counts as private when it is a real folder owned by
+    // `uid` with no access for group and others, and no one else can rename it or any folder above
+    // it. The path is given without links, so no one can redirect it later. An empty `runtime` is
+    // simply skipped; every other place passed over is named in the notice.
+    static Folder guardFolder(const QString& runtime, const QString& temp, const QString& cache, unsigned uid);
+    // The same for this process: XDG_RUNTIME_DIR, the temporary folder and the cache folder
+    // (XDG_CACHE_HOME or ~/.cache).
+    static Folder guardFolder();
 
     // Claims the booth for this process, or asks the process that has it to come to the front.
     // A process that has the lock but is not listening yet (it started at the same moment) is given

@@ -186,7 +186,10 @@ int runFramebooth(int argc, char** argv)
     app.setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
     const QtTranslations translations;
 
-    SingleInstance instance(SingleInstance::runtimeDirectory(),
+    const SingleInstance::Folder guard = SingleInstance::guardFolder();
+    if (!guard.notice.isEmpty())
+        print(stderr, QStringLiteral("framebooth: ") + guard.notice + u'\n');
+    SingleInstance instance(guard.path,
                             SingleInstance::keyFor(static_cast<unsigned>(::getuid()), displayName(commandLine)));
     switch (instance.claim()) {
     case SingleInstance::Claim::Activated:

@@ -8,3 +8,5 @@ foreach(t tst_commandline tst_boothprocess)
     target_compile_definitions(${t} PRIVATE FB_PROGRAM_EXE="$<TARGET_FILE:framebooth>")
     add_dependencies(${t} framebooth)
 endforeach()
+# Where the one-booth guard keeps its lock and socket.
+fb_add_test(tst_singleinstance SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_singleinstance.cpp LIBS fb_app)
