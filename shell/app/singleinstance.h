@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -7,15 +8,14 @@
 #include <chrono>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class GuardServer;
 
 // One booth per user and display. The first process holds a lock file and listens on a local socket
 // beside it; a later one finds the lock held and sends "activate" over the socket instead of opening
-// a second set of windows. The lock belongs to a live process: one that crashed leaves a lock and a
-// socket that the next start recognises as stale and takes over. Both live only in a folder that is
-// this user's alone (see guardFolder()), so no other user can take the booth's name, remove its
-// lock or talk to its socket.
+// a second set of windows, and the running booth answers "activated". The lock belongs to a live
+// process: one that crashed leaves a lock and a socket that the next start recognises as stale and
+// takes over. Both live only in a folder that is this user's alone (see guardFolder()), so no other
+// user can take the booth's name, remove its lock or talk to its socket.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     enum class Claim
     {
         First,     // this process runs the booth
-        Activated, // a running booth was asked to come to the front; this process ends
+        Activated, // a running booth came to the front; this process ends
         NoAnswer   // a running booth holds the lock but did not answer
     };
 
@@ -41,6 +41,7 @@ public:
     // The name of the booth of user `uid` on `display`: screens of one X display (":0", ":0.0")
     // share it, other displays do not.
     static QString keyFor(unsigned uid, const QString& display);
+
     // The first folder of these that is private to user `uid`: the runtime folder when it is a
     // folder of that user (not a link) that no one else may enter; else "framebooth-<uid>" in the
     // temporary folder, made with mode 0700 where it does not exist; else "framebooth-<host>" in
@@ -54,24 +55,24 @@ public:
     static Folder guardFolder();
 
     // Claims the booth for this process, or asks the process that has it to come to the front.
-    // A process that has the lock but is not listening yet (it started at the same moment) is given
-    // up to `patience` to answer.
+    // A process that has the lock but does not answer yet (it started at the same moment and is
+    // still starting up) is given up to `patience` to answer.
     Claim claim(std::chrono::milliseconds patience = std::chrono::seconds(10));
 
     QString lockPath() const { return m_lockPath; }
     QString serverName() const { return m_serverName; }
 
 signals:
-    // Another start asked the running booth to come to the front.
+    // Another start asked the running booth to come to the front. Requests that come close
+    // together give one signal.
     void activationRequested();
 
 private:
-    bool listen();
-    bool sendActivate() const;
-    void readRequests(QLocalSocket* socket);
+    // Asks the booth that listens to come to the front; true once it has answered.
+    bool sendActivate(const QDeadlineTimer& deadline) const;
 
     QString m_lockPath;
     QString m_serverName;
     QLockFile m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<GuardServer> m_server;
 };
