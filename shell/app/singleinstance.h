@@ -27,6 +27,9 @@ public:
         NoAnswer   // a running booth holds the lock but did not answer
     };
 
+    // Exit status of a start that brought the running booth to the front instead of running.
+    static constexpr int BroughtToFrontStatus = 3;
+
     // Where the lock and the socket live, and why other places were passed over.
     struct Folder
     {

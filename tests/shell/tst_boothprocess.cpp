@@ -22,6 +22,8 @@ namespace {
 const QRect kBooth(242, 206, 613, 446);
 const QRect kOverlay(267, 231, 241, 181);
 constexpr int kStartCapMs = 60000; // a start takes its 2 s splash and more on a busy machine
+const QString kBroughtToFront =
+    QStringLiteral("framebooth: another booth already runs on this display; it was brought to the front");
 
 // A top-level window as the X server sees it.
 struct XWindow
@@ -256,7 +258,9 @@ void TestBoothProcess::secondStartBringsTheBoothToFront()
     const auto second = startBooth();
     QVERIFY(second->waitForFinished(kStartCapMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(second->exitCode(), SingleInstance::BroughtToFrontStatus);
+    const QStringList err = QString::fromLocal8Bit(second->readAllStandardError()).split(u'\n');
+    QVERIFY2(err.contains(kBroughtToFront), qPrintable(err.join(u'\n')));
     QCOMPARE(count(viewableWindows(m_x), kBooth), 1);
     QCOMPARE(first->state(), QProcess::Running);
 
@@ -299,7 +303,7 @@ void TestBoothProcess::twoStartsAtOnceGiveOneBooth()
     QProcess& ended = one->state() == QProcess::NotRunning ? *one : *other;
     QProcess& running = &ended == one.get() ? *other : *one;
     QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(ended.exitCode(), 0);
+    QCOMPARE(ended.exitCode(), SingleInstance::BroughtToFrontStatus);
     QVERIFY(waitForBooth(running));
     QCOMPARE(count(viewableWindows(m_x), kBooth), 1);
 }
