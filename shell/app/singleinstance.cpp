@@ -374,29 +374,28 @@ SingleInstance::Folder SingleInstance::guardFolder(const QString& runtime, const
             return {canonical, {}};
         passedOver << QStringLiteral("XDG_RUNTIME_DIR (%1) %2").arg(runtime, problem);
     }
-    QStringList candidates;
-    if (!temp.isEmpty())
-        candidates << temp + QStringLiteral("/framebooth-%1").arg(uid);
-    if (!cache.isEmpty()) {
-        // A home shared by several machines has a folder for each.
+    QString chosen;
+    const auto usable = [&](const QString& candidate) {
+        const QString problem = makePrivateFolder(candidate, uid, chosen);
+        if (!problem.isEmpty())
+            passedOver << candidate + u' ' + problem;
+        return problem.isEmpty();
+    };
+    bool found = !temp.isEmpty() && usable(temp + QStringLiteral("/framebooth-%1").arg(uid));
+    if (!found && !cache.isEmpty()) {
+        // Made only when needed. A home shared by several machines has a folder for each.
         QDir().mkpath(cache);
-        candidates << cache + QStringLiteral("/framebooth-") + safeForFileName(QSysInfo::machineHostName());
+        found = usable(cache + QStringLiteral("/framebooth-") + safeForFileName(QSysInfo::machineHostName()));
     }
-    for (const QString& candidate : candidates) {
-        QString canonical;
-        const QString problem = makePrivateFolder(candidate, uid, canonical);
-        if (problem.isEmpty()) {
-            if (passedOver.isEmpty())
-                return {canonical, {}};
-            return {
-                canonical,
-                QStringLiteral("%1, so the booth's lock and socket are kept in %2").arg(listed(passedOver), canonical)};
-        }
-        passedOver << candidate + u' ' + problem;
+    if (!found) {
+        return {{},
+                QStringLiteral("%1, so no folder is private to this user and a second start will open a second booth")
+                    .arg(listed(passedOver))};
     }
-    return {{},
-            QStringLiteral("%1, so no folder is private to this user and a second start will open a second booth")
-                .arg(listed(passedOver))};
+    if (passedOver.isEmpty())
+        return {chosen, {}};
+    return {chosen,
+            QStringLiteral("%1, so the booth's lock and socket are kept in %2").arg(listed(passedOver), chosen)};
 }
 
 SingleInstance::Folder SingleInstance::guardFolder()

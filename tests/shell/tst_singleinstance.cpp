@@ -179,6 +179,11 @@ void TestSingleInstance::guardFolder()
         QCOMPARE(st.st_uid, uid);
         QCOMPARE(st.st_mode & 0777, 0700u);
     }
+    // Nothing is made where the guard does not go.
+    if (chosen == "runtime")
+        QCOMPARE(QFileInfo::exists(temp), name != "free");
+    if (chosen == "runtime" || chosen == "temp")
+        QVERIFY(!QFileInfo::exists(cache));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
