@@ -37,7 +37,8 @@ public:
         QString notice; // one line for standard error, empty when nothing needs saying
     };
 
-    // `directory` holds the lock and the socket; `key` names the booth (see keyFor()).
+    // `directory` holds the lock and the socket (none: the booth runs unguarded); `key` names the
+    // booth (see keyFor()).
     SingleInstance(const QString& directory, const QString& key);
     ~SingleInstance() override;
 
