@@ -197,11 +197,16 @@ int runFramebooth(int argc, char** argv)
     app.setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
     const QtTranslations translations;
 
-    SingleInstance instance(SingleInstance::runtimeDirectory(),
+    const SingleInstance::Folder guard = SingleInstance::guardFolder();
+    if (!guard.notice.isEmpty())
+        print(stderr, QStringLiteral("framebooth: ") + guard.notice + u'\n');
+    SingleInstance instance(guard.path,
                             SingleInstance::keyFor(static_cast<unsigned>(::getuid()), displayName(commandLine)));
     switch (instance.claim()) {
     case SingleInstance::Claim::Activated:
-        return 0;
+        print(stderr,
+              QStringLiteral("framebooth: another booth already runs on this display; it was brought to the front\n"));
+        return SingleInstance::BroughtToFrontStatus;
     case SingleInstance::Claim::NoAnswer:
         print(stderr, QStringLiteral("framebooth: a booth is already running on this display but does not answer\n"));
         return 1;

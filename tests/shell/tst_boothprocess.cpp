@@ -1,6 +1,7 @@
 // The real executable as a desktop starts it: its windows are X11 windows at their places even in a
 // Wayland session, and there is one booth per user and display: a second start brings the running
 // booth to the front and ends, a crashed booth does not block the next, two displays each get one.
+#include "boothprocess.h"
 #include "shell/app/singleinstance.h"
 
 #include <QProcess>
@@ -10,81 +11,13 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <unistd.h>
 
+using namespace boothprocess;
+
 namespace {
-
-const QRect kBooth(242, 206, 613, 446);
-const QRect kOverlay(267, 231, 241, 181);
-constexpr int kStartCapMs = 60000; // a start takes its 2 s splash and more on a busy machine
-
-// A top-level window as the X server sees it.
-struct XWindow
-{
-    xcb_window_t id = 0;
-    QRect geometry;
-    qint64 pid = 0;
-};
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
-}
-
-// The mapped children of the root, bottom to top, with their geometry and owning process.
-QList<XWindow> viewableWindows(xcb_connection_t* c)
-{
-    QList<XWindow> windows;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
-    if (!tree)
-        return windows;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
-        xcb_get_property_reply_t* pid =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        if (viewable && geometry) {
-            XWindow window{children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height), 0};
-            if (pid && xcb_get_property_value_length(pid) == 4)
-                window.pid = *static_cast<const uint32_t*>(xcb_get_property_value(pid));
-            windows << window;
-        }
-        free(pid);
-        free(geometry);
-    }
-    free(tree);
-    return windows;
-}
-
-// Index in `windows` of the window of `pid` with `geometry` (any process for pid 0); -1 when none.
-int find(const QList<XWindow>& windows, const QRect& geometry, qint64 pid = 0)
-{
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        if (windows[i].geometry == geometry && (pid == 0 || windows[i].pid == pid))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int count(const QList<XWindow>& windows, const QRect& geometry)
-{
-    return static_cast<int>(
-        std::count_if(windows.begin(), windows.end(), [&](const XWindow& w) { return w.geometry == geometry; }));
-}
 
 // A private X server for a second display, ended with the test.
 class SecondDisplay
@@ -113,18 +46,6 @@ private:
     QProcess m_server;
     QString m_name;
 };
-
-// A booth process, killed and reaped when the test lets go of it.
-struct KillBooth
-{
-    void operator()(QProcess* booth) const
-    {
-        booth->kill();
-        booth->waitForFinished(kStartCapMs);
-        delete booth;
-    }
-};
-using Booth = std::unique_ptr<QProcess, KillBooth>;
 
 } // namespace
 
@@ -167,32 +88,12 @@ void TestBoothProcess::init()
 
 Booth TestBoothProcess::startBooth(const QStringList& arguments, const QStringList& changes)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
-    for (const QString& change : changes) {
-        if (change.contains(u'='))
-            env.insert(change.section(u'=', 0, 0), change.section(u'=', 1));
-        else
-            env.remove(change);
-    }
-    Booth booth(new QProcess);
-    booth->setProcessEnvironment(env);
-    booth->setWorkingDirectory(QFileInfo(QStringLiteral(FB_PROGRAM_EXE)).absolutePath());
-    booth->start(QStringLiteral(FB_PROGRAM_EXE), arguments);
-    booth->waitForStarted(kStartCapMs);
-    return booth;
+    return boothprocess::startBooth(arguments, QStringList{"XDG_RUNTIME_DIR=" + m_runtime->path()} + changes);
 }
 
 bool TestBoothProcess::waitForBooth(QProcess& booth, xcb_connection_t* c)
 {
-    c = c ? c : m_x;
-    QDeadlineTimer deadline(kStartCapMs);
-    while (!deadline.hasExpired() && booth.state() == QProcess::Running) {
-        if (find(viewableWindows(c), kBooth, booth.processId()) >= 0)
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
+    return boothprocess::waitForBooth(booth, c ? c : m_x);
 }
 
 void TestBoothProcess::windowsAtTheirPlaces_data()
@@ -256,7 +157,9 @@ void TestBoothProcess::secondStartBringsTheBoothToFront()
     const auto second = startBooth();
     QVERIFY(second->waitForFinished(kStartCapMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(second->exitCode(), SingleInstance::BroughtToFrontStatus);
+    const QStringList err = QString::fromLocal8Bit(second->readAllStandardError()).split(u'\n');
+    QVERIFY2(err.contains(kBroughtToFront), qPrintable(err.join(u'\n')));
     QCOMPARE(count(viewableWindows(m_x), kBooth), 1);
     QCOMPARE(first->state(), QProcess::Running);
 
@@ -299,7 +202,7 @@ void TestBoothProcess::twoStartsAtOnceGiveOneBooth()
     QProcess& ended = one->state() == QProcess::NotRunning ? *one : *other;
     QProcess& running = &ended == one.get() ? *other : *one;
     QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(ended.exitCode(), 0);
+    QCOMPARE(ended.exitCode(), SingleInstance::BroughtToFrontStatus);
     QVERIFY(waitForBooth(running));
     QCOMPARE(count(viewableWindows(m_x), kBooth), 1);
 }
