@@ -260,7 +260,8 @@ private slots:
     void atSpi();
 
 private:
-    QStringList m_atspiLines; // the walk of the accessibility bus, once per run
+    QStringList m_atspiLines;   // the walk of the accessibility bus, once per run
+    bool m_atspiWalked = false; // tried: a walk that never found the booth is not tried again per row
 };
 
 void TestAccessibility::initTestCase()
@@ -532,16 +533,21 @@ void TestAccessibility::atSpi()
     QFETCH(QRect, geometry);
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         QSKIP("no session bus: the accessibility bus is read by the run under a session bus");
-    if (m_atspiLines.isEmpty()) {
+    if (!m_atspiWalked) {
+        m_atspiWalked = true;
         const QDBusMessage reply = QDBusConnection::sessionBus().call(
             QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
             QDBus::Block, fixture::kSlowMs);
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        // The booth joins the registry a moment after it starts: walk again until it is there.
+        // The booth joins the registry a moment after it starts, and on a busy machine the
+        // accessibility bus itself may not take connections yet: walk again until it is there.
         QElapsedTimer clock;
         clock.start();
+        int walkStatus = 0;
         while (m_atspiLines.isEmpty() && clock.elapsed() < fixture::kSlowMs) {
+            if (walkStatus != 0)
+                QTest::qWait(100); // the bus is still starting: ask again shortly
             QProcess walker;
             walker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             walker.start(QCoreApplication::applicationFilePath(),
@@ -550,10 +556,14 @@ void TestAccessibility::atSpi()
             QVERIFY(walker.waitForStarted(fixture::kSlowMs));
             // The booth answers the walk from its event loop meanwhile.
             QTRY_COMPARE_WITH_TIMEOUT(walker.state(), QProcess::NotRunning, 120000);
-            QCOMPARE(walker.exitCode(), 0);
-            m_atspiLines = QString::fromUtf8(walker.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            // 2: the bus took no connection; 3: its registry did not answer.
+            walkStatus = walker.exitCode();
+            if (walkStatus == 0)
+                m_atspiLines = QString::fromUtf8(walker.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         }
-        QVERIFY2(!m_atspiLines.isEmpty(), "the booth never appeared on the accessibility bus");
+        QVERIFY2(!m_atspiLines.isEmpty(),
+                 qPrintable(QStringLiteral("the booth never appeared on the accessibility bus (last walk: status %1)")
+                                .arg(walkStatus)));
     }
     // AT-SPI's numbers for push button, image and label.
     const QMap<QAccessible::Role, int> atspiRoles{
