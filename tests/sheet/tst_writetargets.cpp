@@ -218,8 +218,29 @@ public:
 
     // Empty when mounted, else why not.
     const char* skipReason() const { return m_skip; }
-    // The medium hangs: every access waits until resume().
-    void stop() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    // The medium hangs: every access waits until resume(). Returns once every thread of the file
+    // system's process has stopped: on a busy machine the signal may still be on its way.
+    void stop()
+    {
+        const qint64 pid = m_process.processId();
+        ::kill(pid_t(pid), SIGSTOP);
+        const auto stopped = [pid] {
+            const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+            const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString& thread : threads) {
+                QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return false;
+                // "pid (name) S …": the state follows the name, which may hold anything.
+                const QByteArray line = stat.readAll();
+                const qsizetype state = line.lastIndexOf(')') + 2;
+                if (state < 2 || state >= line.size() || (line[state] != 'T' && line[state] != 't'))
+                    return false;
+            }
+            return !threads.isEmpty();
+        };
+        QVERIFY(QTest::qWaitFor(stopped, 10000));
+    }
     void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
 
 private:
