@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
@@ -101,6 +102,24 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The folder's names, joined. FUSE keeps a file that was replaced or removed while open under a
+// ".fuse_hidden…" name until the file system has seen its last close, which reaches it after
+// close() has returned (the test's own write of the old content, say): the listing waits for
+// those names to go, so that it shows what the writer left.
+QString settledEntries(const QString& folder)
+{
+    QStringList names;
+    // Once the time is up the listing is shown as it stands, hidden names and all.
+    (void)QTest::qWaitFor(
+        [&] {
+            names = entries(folder);
+            return std::none_of(names.cbegin(), names.cend(),
+                                [](const QString& name) { return name.startsWith(QStringLiteral(".fuse_hidden")); });
+        },
+        10000);
+    return names.join(u", ");
 }
 
 mode_t modeOf(const QString& path)
@@ -592,7 +611,7 @@ void TestWriteTargets::targets()
 
     QCOMPARE(error, expected);
     after.sort();
-    QCOMPARE(entries(folder), after);
+    QCOMPARE(settledEntries(folder), after.join(u", "));
     if (expected.isEmpty()) {
         if (target == Target::DevNull) {
             QVERIFY(S_ISCHR(modeOf(path)));
@@ -639,7 +658,7 @@ void TestWriteTargets::killedWriterLeavesNothing()
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ, "the writer was not killed mid-way");
-    QCOMPARE(entries(folder), QStringList{QStringLiteral("sheet.bmp")});
+    QCOMPARE(entries(folder).join(u", "), QStringLiteral("sheet.bmp"));
     QCOMPARE(contentOf(path), kOld);
 }
 
@@ -766,7 +785,7 @@ void TestWriteTargets::slowTargets()
     if (target == SlowTarget::TerminalCancelled || target == SlowTarget::FatHangingCancelled)
         QVERIFY(progressShown);
     after.sort();
-    QCOMPARE(entries(folder), after);
+    QCOMPARE(settledEntries(folder), after.join(u", "));
     if (target == SlowTarget::TerminalReadByTheWindow) {
         // The last bytes may still be on their way through the terminal.
         QTRY_COMPARE((terminal->drain(), terminal->received().size()), size);
@@ -840,7 +859,7 @@ void TestWriteTargets::killedWriterOnFat()
     QStringList expected{lookalike, QStringLiteral("last.bmp"), QStringLiteral("next.bmp"),
                          QStringLiteral("photo.bmp")};
     expected.sort();
-    QCOMPARE(entries(folder), expected);
+    QCOMPARE(settledEntries(folder), expected.join(u", "));
     QCOMPARE(contentOf(photo), kOld);
     QCOMPARE(contentOf(folder + u'/' + lookalike), QByteArray("mine"));
 }
@@ -899,7 +918,7 @@ void TestWriteTargets::previewExportOntoHangingMedium()
     QVERIFY(!cancel); // Cancel was pressed where asked for
     QCOMPARE(exportProgressDuringWrite, 0);
     QCOMPARE(shown, reports);
-    QCOMPARE(entries(folder), QStringList{QStringLiteral("sheet.bmp")});
+    QCOMPARE(settledEntries(folder), QStringLiteral("sheet.bmp"));
     QCOMPARE(contentOf(path), kOld);
 }
 
