@@ -5,7 +5,7 @@
 #include "booth/f_border.h"
 #include "booth/f_main.h"
 #include "shell/app/startup.h"
-#include "shell/framework/application.h"
+#include "shell/framework/widgets/application.h"
 
 #include <QElapsedTimer>
 

@@ -12,12 +12,12 @@
 #include "shell/app/shotrecording.h"
 #include "shell/app/startup.h"
 #include "shell/cue.h"
-#include "shell/framework/application.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/gstaudiosink.h"
-#include "shell/framework/gstplayback.h"
-#include "shell/framework/imagecontrol.h"
-#include "shell/framework/timer.h"
+#include "shell/framework/media/gstaudiosink.h"
+#include "shell/framework/media/gstplayback.h"
+#include "shell/framework/widgets/application.h"
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/imagecontrol.h"
+#include "shell/framework/widgets/timer.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "benchutil.h"
 
 #include "shell/app/startup.h"
-#include "shell/framework/application.h"
+#include "shell/framework/widgets/application.h"
 
 #include <QProcess>
 #include <QTextStream>

@@ -2,7 +2,7 @@
 // Small helpers shared by the booth benchmarks: medians, resident memory, and a border catalogue and
 // the sound cues laid out beside the benchmark's executable (its program folder).
 
-#include "shell/framework/picture.h"
+#include "shell/framework/widgets/picture.h"
 
 #include <QCoreApplication>
 #include <QDir>

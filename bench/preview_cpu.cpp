@@ -4,7 +4,7 @@
 //
 // Usage: preview_cpu [seconds per measurement = 10] [rounds = 3]
 #include "booth/capture/capture.h"
-#include "shell/framework/gst.h"
+#include "shell/framework/media/gst.h"
 
 #include <QApplication>
 #include <QEventLoop>

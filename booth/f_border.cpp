@@ -1,7 +1,7 @@
 #include "booth/f_border.h"
 
-#include "shell/framework/controls.h"
-#include "shell/framework/imagecontrol.h"
+#include "shell/framework/widgets/controls.h"
+#include "shell/framework/widgets/imagecontrol.h"
 #include "shell/programfolder.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/form.h"
+#include "shell/framework/widgets/form.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "booth/shotkeeper.h"
 
 #include "sheet/journalformat.h"
-#include "shell/framework/error.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/filewriter.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/files/filewriter.h"
+#include "shell/framework/widgets/errorreport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the bitmap decoder. The decoder may refuse them with fw::Error; anything
 // else (a crash, a sanitizer report, another exception) is a fault.
-#include "shell/framework/bitmapdecoder.h"
-#include "shell/framework/error.h"
+#include "shell/framework/files/bitmapdecoder.h"
+#include "shell/framework/files/error.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -27,12 +27,11 @@ fi
 
 out=$top/build/fuzz
 mkdir -p "$out/corpus" "$out/artifacts"
-# Qt is built for position-independent code, hence -fPIC.
-# shellcheck disable=SC2046
-clang++-14 -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
-    -fno-sanitize-recover=undefined -I"$top" $(pkg-config --cflags Qt6Gui) \
-    "$top/fuzz/bitmap_fuzzer.cpp" "$top/shell/framework/bitmapdecoder.cpp" "$top/shell/framework/error.cpp" \
-    $(pkg-config --libs Qt6Gui) -o "$out/bitmap_fuzzer"
+# The target links the same file library as the booth, built here by clang with coverage
+# instrumentation and the sanitizers.
+cmake -S "$top" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DFB_LIBFUZZER=ON -DFB_BUILD_TESTS=OFF -DFB_BUILD_BENCH=OFF >/dev/null
+cmake --build "$out" --target bitmap_fuzzer
 
 cd "$out"
 parallel=()

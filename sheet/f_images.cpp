@@ -3,10 +3,10 @@
 #include "sheet/f_select.h"
 #include "sheet/report/pictureobject.h"
 #include "shell/cue.h"
-#include "shell/framework/controls.h"
-#include "shell/framework/imagecontrol.h"
-#include "shell/framework/linklabel.h"
-#include "shell/framework/shapebutton.h"
+#include "shell/framework/widgets/controls.h"
+#include "shell/framework/widgets/imagecontrol.h"
+#include "shell/framework/widgets/linklabel.h"
+#include "shell/framework/widgets/shapebutton.h"
 
 #include <QFile>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sheet/report/report.h"
-#include "shell/framework/form.h"
+#include "shell/framework/widgets/form.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "sheet/f_select.h"
 
-#include "shell/framework/controls.h"
-#include "shell/framework/imagecontrol.h"
+#include "shell/framework/widgets/controls.h"
+#include "shell/framework/widgets/imagecontrol.h"
 
 Tfrm_select* frm_select = nullptr;
 

@@ -1,9 +1,9 @@
 #include "sheet/sheetjournal.h"
 
-#include "shell/framework/error.h"
-#include "shell/framework/filereader.h"
-#include "shell/framework/filewriter.h"
-#include "shell/framework/privatefolder.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/files/filereader.h"
+#include "shell/framework/files/filewriter.h"
+#include "shell/framework/files/privatefolder.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "shell/cue.h"
 
-#include "shell/framework/filereader.h"
-#include "shell/framework/gstaudiosink.h"
-#include "shell/framework/gstplayback.h"
+#include "shell/framework/files/filereader.h"
+#include "shell/framework/media/gstaudiosink.h"
+#include "shell/framework/media/gstplayback.h"
 #include "shell/programfolder.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/gstaudiosinkfactory.h"
+#include "shell/framework/media/gstaudiosinkfactory.h"
 
 #include <QString>
 

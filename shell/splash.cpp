@@ -1,7 +1,7 @@
 #include "shell/splash.h"
 
-#include "shell/framework/controls.h"
-#include "shell/framework/imagecontrol.h"
+#include "shell/framework/widgets/controls.h"
+#include "shell/framework/widgets/imagecontrol.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/gst.h"
+#include "shell/framework/media/gst.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/framework/gst.h"
-#include "shell/framework/gstbuswatch.h"
+#include "shell/framework/media/gst.h"
+#include "shell/framework/media/gstbuswatch.h"
 
 #include <QImage>
 #include <QMutex>

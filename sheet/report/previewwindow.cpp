@@ -3,8 +3,8 @@
 #include "sheet/report/pageview.h"
 #include "sheet/report/printing.h"
 #include "sheet/report/savefile.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/savepicturedialog.h"
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/savepicturedialog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "sheet/report/renderer.h"
 #include "sheet/report/reportsettings.h"
 #include "sheet/report/units.h"
-#include "shell/framework/application.h"
+#include "shell/framework/widgets/application.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "sheet/report/savefile.h"
 
-#include "shell/framework/error.h"
-#include "shell/framework/writeprogress.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/widgets/writeprogress.h"
 
 namespace report {
 

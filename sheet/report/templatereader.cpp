@@ -2,7 +2,7 @@
 
 #include "sheet/report/memoobject.h"
 #include "sheet/report/pictureobject.h"
-#include "shell/framework/error.h"
+#include "shell/framework/files/error.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

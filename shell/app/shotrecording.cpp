@@ -3,9 +3,9 @@
 #include "booth/f_main.h"
 #include "booth/shotkeeper.h"
 #include "sheet/f_images.h"
-#include "shell/framework/glyphbutton.h"
-#include "shell/framework/imagecontrol.h"
-#include "shell/framework/privatefolder.h"
+#include "shell/framework/files/privatefolder.h"
+#include "shell/framework/widgets/glyphbutton.h"
+#include "shell/framework/widgets/imagecontrol.h"
 
 #include <QLabel>
 

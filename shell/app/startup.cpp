@@ -10,9 +10,9 @@
 #include "shell/app/qttranslations.h"
 #include "shell/app/shotrecording.h"
 #include "shell/app/singleinstance.h"
-#include "shell/framework/application.h"
-#include "shell/framework/form.h"
-#include "shell/framework/terminationsignals.h"
+#include "shell/framework/platform/terminationsignals.h"
+#include "shell/framework/widgets/application.h"
+#include "shell/framework/widgets/form.h"
 #include "shell/splash.h"
 
 #include <QFileInfo>

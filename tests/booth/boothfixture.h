@@ -7,13 +7,13 @@
 #include "sheet/f_images.h"
 #include "sheet/f_select.h"
 #include "shell/app/startup.h"
-#include "shell/framework/application.h"
-#include "shell/framework/controls.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/glyphbutton.h"
-#include "shell/framework/picture.h"
-#include "shell/framework/savepicturedialog.h"
-#include "shell/framework/shapebutton.h"
+#include "shell/framework/widgets/application.h"
+#include "shell/framework/widgets/controls.h"
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/glyphbutton.h"
+#include "shell/framework/widgets/picture.h"
+#include "shell/framework/widgets/savepicturedialog.h"
+#include "shell/framework/widgets/shapebutton.h"
 #include "shell/programfolder.h"
 
 #include <QDir>
@@ -112,8 +112,8 @@ inline QString cannotOpen(int n)
 
 #include "art/gen/wav.h"
 #include "booth/f_getpic.h"
-#include "shell/framework/imagecontrol.h"
-#include "shell/framework/timer.h"
+#include "shell/framework/widgets/imagecontrol.h"
+#include "shell/framework/widgets/timer.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // way assistive technology does; and the text of a real error box.
 #include "boothfixture.h"
 
-#include "shell/framework/imagecontrol.h"
-#include "shell/framework/linklabel.h"
+#include "shell/framework/widgets/imagecontrol.h"
+#include "shell/framework/widgets/linklabel.h"
 
 #include <QAccessible>
 #include <QDBusArgument>

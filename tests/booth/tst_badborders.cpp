@@ -3,7 +3,7 @@
 // keeps answering.
 #include "boothfixture.h"
 
-#include "shell/framework/imagecontrol.h"
+#include "shell/framework/widgets/imagecontrol.h"
 
 #include <QtEndian>
 #include <QtTest>

@@ -3,9 +3,9 @@
 #include "../shell/xhelpers.h"
 #include "boothfixture.h"
 
-#include "shell/framework/glyphbutton.h"
-#include "shell/framework/imagecontrol.h"
-#include "shell/framework/linklabel.h"
+#include "shell/framework/widgets/glyphbutton.h"
+#include "shell/framework/widgets/imagecontrol.h"
+#include "shell/framework/widgets/linklabel.h"
 
 #include <QDesktopServices>
 #include <QLabel>

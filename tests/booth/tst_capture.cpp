@@ -1,7 +1,7 @@
 // The capture surface and its messages, with a synthetic camera in place of a device.
 #include "booth/capture/capture.h"
 #include "capturemessages.h"
-#include "shell/framework/gst.h"
+#include "shell/framework/media/gst.h"
 
 #include <QWidget>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // and borders of other sizes.
 #include "boothfixture.h"
 
-#include "shell/framework/imagecontrol.h"
+#include "shell/framework/widgets/imagecontrol.h"
 
 #include <QtTest>
 

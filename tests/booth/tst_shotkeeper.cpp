@@ -2,7 +2,7 @@
 // that is there), its content, and a folder that fails (full, read-only, gone) and works again:
 // one error box per failure, the booth going on, and the waiting shots written once it works.
 #include "booth/shotkeeper.h"
-#include "shell/framework/errorreport.h"
+#include "shell/framework/widgets/errorreport.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -17,6 +17,6 @@ target_link_libraries(tst_cups_fixture PUBLIC Qt6::Test Cups::Cups)
 
 # A writer that stops in the middle of its write, for tst_writetargets to kill there.
 add_executable(tst_writer_helper ${CMAKE_CURRENT_LIST_DIR}/writerhelper.cpp)
-target_link_libraries(tst_writer_helper PRIVATE fb_framework)
+target_link_libraries(tst_writer_helper PRIVATE fb_files)
 target_compile_definitions(tst_writetargets PRIVATE WRITER_HELPER="$<TARGET_FILE:tst_writer_helper>")
 add_dependencies(tst_writetargets tst_writer_helper)

@@ -8,9 +8,9 @@
 #include "sheet/report/pictureobject.h"
 #include "sheet/report/previewwindow.h"
 #include "sheet/report/printing.h"
-#include "shell/framework/error.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/savepicturedialog.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/savepicturedialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "../booth/boothfixture.h"
 #include "../shell/xhelpers.h"
 
-#include "shell/framework/controls.h"
-#include "shell/framework/glyphbutton.h"
-#include "shell/framework/imagecontrol.h"
-#include "shell/framework/linklabel.h"
+#include "shell/framework/widgets/controls.h"
+#include "shell/framework/widgets/glyphbutton.h"
+#include "shell/framework/widgets/imagecontrol.h"
+#include "shell/framework/widgets/linklabel.h"
 
 #include <QDrag>
 #include <QFrame>

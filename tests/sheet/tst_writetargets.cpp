@@ -7,12 +7,12 @@
 
 #include "sheet/report/exportformat.h"
 #include "sheet/report/previewwindow.h"
-#include "shell/framework/error.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/filewriter.h"
-#include "shell/framework/picture.h"
-#include "shell/framework/savepicturedialog.h"
-#include "shell/framework/writeprogress.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/files/filewriter.h"
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/picture.h"
+#include "shell/framework/widgets/savepicturedialog.h"
+#include "shell/framework/widgets/writeprogress.h"
 
 #include <QDir>
 #include <QFile>

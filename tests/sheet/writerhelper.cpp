@@ -1,8 +1,8 @@
 // A writer to be killed: writes SIZE bytes to PATH through the program's file writer and, once
 // half of them are written, prints "half" and waits there, its temporary file open and locked,
 // until it is killed.
-#include "shell/framework/error.h"
-#include "shell/framework/filewriter.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/files/filewriter.h"
 
 #include <QByteArray>
 #include <QString>

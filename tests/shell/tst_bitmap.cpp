@@ -1,8 +1,8 @@
 // Decoding Windows bitmaps: every depth and compression to the right pixels, refused files and
 // their texts, run-length data that stops early, and agreement with Qt on complete bitmaps.
-#include "shell/framework/bitmapdecoder.h"
-#include "shell/framework/error.h"
-#include "shell/framework/picture.h"
+#include "shell/framework/files/bitmapdecoder.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/widgets/picture.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,7 @@
 // the test stand in for a built-in and a USB camera, each giving a source with a pattern of its own.
 #include "booth/capture/capture.h"
 #include "booth/capture/capturesource.h"
-#include "shell/framework/gst.h"
+#include "shell/framework/media/gst.h"
 
 #include <QtTest>
 

@@ -2,14 +2,14 @@
 // buttons and the keyboard, link labels, the canvas, image drawing, the timer and the save dialog.
 #include "xhelpers.h"
 
-#include "shell/framework/canvas.h"
-#include "shell/framework/form.h"
-#include "shell/framework/glyphbutton.h"
-#include "shell/framework/imagecontrol.h"
-#include "shell/framework/linklabel.h"
-#include "shell/framework/savepicturedialog.h"
-#include "shell/framework/shapebutton.h"
-#include "shell/framework/timer.h"
+#include "shell/framework/widgets/canvas.h"
+#include "shell/framework/widgets/form.h"
+#include "shell/framework/widgets/glyphbutton.h"
+#include "shell/framework/widgets/imagecontrol.h"
+#include "shell/framework/widgets/linklabel.h"
+#include "shell/framework/widgets/savepicturedialog.h"
+#include "shell/framework/widgets/shapebutton.h"
+#include "shell/framework/widgets/timer.h"
 
 #include <QAccessible>
 #include <QDesktopServices>

@@ -1,10 +1,10 @@
 // The media player and the sound cues, heard through a recording audio sink.
 #include "art/gen/wav.h"
 #include "shell/cue.h"
-#include "shell/framework/error.h"
-#include "shell/framework/filereader.h"
-#include "shell/framework/gst.h"
-#include "shell/framework/mediaplayer.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/files/filereader.h"
+#include "shell/framework/media/gst.h"
+#include "shell/framework/media/mediaplayer.h"
 #include "shell/programfolder.h"
 
 #include <QCoreApplication>

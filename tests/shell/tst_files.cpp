@@ -1,11 +1,11 @@
 // Bitmap files and their error texts, the error report's texts, and the program folder; the
 // writer and the files of other users: owners kept, links followed as the kernel would, and the
 // leftovers of a killed writer told from the user's files.
-#include "shell/framework/application.h"
-#include "shell/framework/error.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/filewriter.h"
-#include "shell/framework/picture.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/files/filewriter.h"
+#include "shell/framework/widgets/application.h"
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/picture.h"
 #include "shell/programfolder.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 // colour key, stay-on-top windows under modal boxes, form creation and the default error report.
 #include "xhelpers.h"
 
-#include "shell/framework/application.h"
-#include "shell/framework/error.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/form.h"
-#include "shell/framework/imagecontrol.h"
+#include "shell/framework/files/error.h"
+#include "shell/framework/widgets/application.h"
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/form.h"
+#include "shell/framework/widgets/imagecontrol.h"
 
 #include <QMessageBox>
 #include <QMouseEvent>

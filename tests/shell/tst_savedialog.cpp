@@ -1,4 +1,4 @@
-#include "shell/framework/savepicturedialog.h"
+#include "shell/framework/widgets/savepicturedialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

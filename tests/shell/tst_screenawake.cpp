@@ -6,7 +6,7 @@
 #include "xhelpers.h"
 
 #include "booth/capture/capture.h"
-#include "shell/framework/screenawake.h"
+#include "shell/framework/platform/screenawake.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -5,7 +5,7 @@
 #include "wmhelpers.h"
 
 #include "booth/f_getpic.h"
-#include "shell/framework/imagecontrol.h"
+#include "shell/framework/widgets/imagecontrol.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

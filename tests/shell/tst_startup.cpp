@@ -8,9 +8,9 @@
 #include "sheet/f_images.h"
 #include "sheet/f_select.h"
 #include "shell/app/startup.h"
-#include "shell/framework/application.h"
-#include "shell/framework/errorreport.h"
-#include "shell/framework/imagecontrol.h"
+#include "shell/framework/widgets/application.h"
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/imagecontrol.h"
 
 #include <QDir>
 #include <QTimer>

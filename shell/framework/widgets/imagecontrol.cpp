@@ -1,0 +1,216 @@
+#include "shell/framework/widgets/imagecontrol.h"
+
+#include "shell/framework/widgets/errorreport.h"
+#include "shell/framework/widgets/form.h"
+
+#include <QAccessibleWidget>
+#include <QDrag>
+#include <QMetaMethod>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace fw {
+
+namespace {
+
+const QString kDragMime = QStringLiteral("application/x-framebooth-control");
+
+// What assistive technology sees of an image control: a picture, pressable where the control reacts.
+class ImageControlAccessible : public QAccessibleWidget
+{
+public:
+    explicit ImageControlAccessible(ImageControl* control) : QAccessibleWidget(control, QAccessible::Graphic) {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (control()->isPressable())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        // Later, from the event loop, as a mouse click would be: the request of the assistive
+        // technology is answered at once, even while the handler shows a message box.
+        if (control()->isPressable())
+            QMetaObject::invokeMethod(control(), &ImageControl::press, Qt::QueuedConnection);
+    }
+
+private:
+    ImageControl* control() const { return static_cast<ImageControl*>(widget()); }
+};
+
+QAccessibleInterface* accessibleImageControl(const QString& className, QObject* object)
+{
+    if (object && object->isWidgetType() && className == QLatin1String(ImageControl::staticMetaObject.className()))
+        return new ImageControlAccessible(static_cast<ImageControl*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleImageControl);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
+
+void ImageControl::setPicture(const Picture& picture)
+{
+    m_picture = picture;
+    pictureChanged();
+}
+
+void ImageControl::setStretch(bool on)
+{
+    m_stretch = on;
+    pictureChanged();
+}
+
+void ImageControl::setTransparent(bool on)
+{
+    m_transparent = on;
+    pictureChanged();
+}
+
+void ImageControl::setHint(const QString& hint)
+{
+    const QString shown = toolTip();
+    m_hint = hint;
+    updateHint(shown);
+}
+
+void ImageControl::setShowHint(bool on)
+{
+    const QString shown = toolTip();
+    m_showHint = on;
+    updateHint(shown);
+}
+
+void ImageControl::updateHint(const QString& oldShown)
+{
+    // A hint that is not shown (a slot's number) names nothing: it is the control's private mark.
+    const QString shown = m_showHint ? m_hint : QString();
+    if (accessibleName().isEmpty() || accessibleName() == oldShown)
+        setAccessibleName(shown);
+    setToolTip(shown);
+}
+
+bool ImageControl::isPressable() const
+{
+    if (m_automaticDrag)
+        return m_dropHandler && m_dragOverHandler;
+    return isSignalConnected(QMetaMethod::fromSignal(&ImageControl::clicked));
+}
+
+void ImageControl::press()
+{
+    if (m_automaticDrag) {
+        if (m_dropHandler && m_dragOverHandler && m_dragOverHandler(this))
+            ErrorReport::run([this] { m_dropHandler(this); });
+        return;
+    }
+    ErrorReport::run([this] { emit clicked(); });
+}
+
+std::unique_ptr<Canvas> ImageControl::canvas()
+{
+    if (m_picture.isEmpty())
+        m_picture = Picture::blank(width(), height());
+    QImage& image = const_cast<QImage&>(m_picture.image());
+    image.detach();
+    return std::make_unique<Canvas>(image, [this] { pictureChanged(); });
+}
+
+void ImageControl::setDragOverHandler(DragOverHandler handler)
+{
+    m_dragOverHandler = std::move(handler);
+    setAcceptDrops(static_cast<bool>(m_dragOverHandler) || static_cast<bool>(m_dropHandler));
+}
+
+void ImageControl::pictureChanged()
+{
+    m_keyed = m_transparent ? m_picture.withTransparency() : QImage();
+    update();
+    if (auto* form = qobject_cast<Form*>(window()))
+        form->contentChanged();
+}
+
+void ImageControl::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QImage& image = m_transparent ? m_keyed : m_picture.image();
+    if (m_stretch)
+        painter.drawImage(rect(), image);
+    else
+        painter.drawImage(0, 0, image);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (!m_automaticDrag) {
+        m_pressed = true;
+        return;
+    }
+    // Automatic drag: the press itself starts the drag; a plain click is a drag dropped on itself.
+    auto* mime = new QMimeData; // owned by the drag
+    mime->setData(kDragMime, QByteArray::number(reinterpret_cast<quintptr>(this)));
+    QDrag drag(this);
+    drag.setMimeData(mime);
+    drag.setDragCursor(QCursor(m_dragCursor).pixmap(), Qt::MoveAction);
+    drag.exec(Qt::MoveAction);
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint()))
+        ErrorReport::run([this] { emit clicked(); });
+}
+
+void ImageControl::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_dragOverHandler && m_dragOverHandler(event->source())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ImageControl::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_dragOverHandler && m_dragOverHandler(event->source())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ImageControl::dropEvent(QDropEvent* event)
+{
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (m_dropHandler)
+        ErrorReport::run([&] { m_dropHandler(event->source()); });
+}
+
+} // namespace fw
