@@ -95,9 +95,11 @@ bool unnamedUnsupported(int err)
 
 // Whether QSaveFile replaces the file. It writes an unnamed file (O_TMPFILE) where the folder
 // takes one, so that a writer killed halfway leaves nothing behind, and gives it a name only at
-// the end. Where the folder takes none (FAT) it writes under a name of its own, which a killed
-// writer leaves and nobody removes: there the writer's own hidden name takes its place. QSaveFile
-// also needs room for its suffix within the longest name, and a name that a QString holds.
+// the end (for an existing target, for the moment of the rename, the target's name and a suffix).
+// Where the folder takes none (FAT) it writes under such a name all along, which a killed writer
+// leaves and nobody removes: there the writer's own hidden name takes its place. The suffix must
+// also fit within the longest name the file system takes (QSaveFile cannot replace a file whose
+// name has 255 bytes), and the name must survive the way through a QString.
 // Throws where the folder cannot take a new file at all.
 bool saveFileFits(const QString& path, const WriteTarget& target)
 {
