@@ -48,6 +48,7 @@ enum class Target
     DanglingSymlink,
     DiskFull,
     DiskNearlyFull,
+    NoInodeLeft,
     FileSizeLimit,
     ReadOnlyFolder,
     MissingFolder,
@@ -134,10 +135,11 @@ mode_t modeOf(const QString& path)
 class SmallFileSystem
 {
 public:
-    explicit SmallFileSystem(const QString& where) : m_where(QFile::encodeName(where))
+    explicit SmallFileSystem(const QString& where, const char* options = "size=256k")
+        : m_where(QFile::encodeName(where)), m_options(options)
     {
         QDir().mkpath(where);
-        m_mounted = ::mount("tmpfs", m_where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") == 0;
+        m_mounted = ::mount("tmpfs", m_where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, m_options) == 0;
     }
     ~SmallFileSystem()
     {
@@ -148,7 +150,7 @@ public:
     bool makeReadOnly()
     {
         return ::mount("tmpfs", m_where.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                       "size=256k") == 0;
+                       m_options) == 0;
     }
     // Fills the file system up to `freeBytes` (whole pages) with a filler file.
     bool fill(qint64 freeBytes)
@@ -172,6 +174,7 @@ public:
 
 private:
     QByteArray m_where;
+    const char* m_options;
     bool m_mounted = false;
 };
 
@@ -444,6 +447,7 @@ void TestWriteTargets::targets_data()
         {"dangling symbolic link", Target::DanglingSymlink},
         {"full file system", Target::DiskFull},
         {"file system with half the file free", Target::DiskNearlyFull},
+        {"file system with no inode left", Target::NoInodeLeft},
         {"file size limit", Target::FileSizeLimit},
         {"read-only folder", Target::ReadOnlyFolder},
         {"missing folder", Target::MissingFolder},
@@ -455,8 +459,13 @@ void TestWriteTargets::targets_data()
     };
     const char* writers[] = {"shot", "small file", "PDF", "JPEG", "RTF", "HTML", "BMP"};
     for (const char* w : writers) {
-        for (const auto& [name, target] : targets)
+        for (const auto& [name, target] : targets) {
+            // Free space comes in whole pages: a file of less than two has no half to fail at.
+            const auto size = m_sizes.find(QString::fromLatin1(w));
+            if (target == Target::DiskNearlyFull && size != m_sizes.end() && size->second < 2 * 4096)
+                continue;
             QTest::addRow("%s onto %s", w, name) << QString::fromLatin1(w) << target;
+        }
     }
 }
 
@@ -479,8 +488,8 @@ void TestWriteTargets::targets()
     rlimit oldLimit{};
     bool limited = false;
 
-    const auto needMount = [&](const QString& where) {
-        fs = std::make_unique<SmallFileSystem>(where);
+    const auto needMount = [&](const QString& where, const char* options = "size=256k") {
+        fs = std::make_unique<SmallFileSystem>(where, options);
         if (!fs->mounted())
             QSKIP("mounting a small file system needs root");
     };
@@ -514,6 +523,11 @@ void TestWriteTargets::targets()
     case Target::DiskFull:
     case Target::DiskNearlyFull:
         needMount(folder);
+        break;
+    case Target::NoInodeLeft:
+        // The folder and the old file take both: no new file fits, not even an unnamed one.
+        needMount(folder, "size=256k,nr_inodes=2");
+        expected = QStringLiteral("Cannot create file \"%1\". No space left on device").arg(path);
         break;
     case Target::ReadOnlyFolder:
         if (::geteuid() == 0)
@@ -570,8 +584,6 @@ void TestWriteTargets::targets()
         expected = QString::fromLatin1(fw::kStreamWriteError);
         break;
     case Target::DiskNearlyFull:
-        if (size < 2 * 4096)
-            QSKIP("the file fits into the smallest free space the file system can leave");
         QVERIFY(fs->fill((size / 2) & ~qint64(4095)));
         after.append(QStringLiteral("filler"));
         expected = QString::fromLatin1(fw::kStreamWriteError);

@@ -61,9 +61,10 @@ private:
 //   hard links is replaced under the chosen name only; its other names keep the old content.
 // - The folder must be writable: a writable file in a read-only folder is refused rather than
 //   overwritten in place, since an in-place write that fails part-way would lose the old file.
-// - Where the file system has no unnamed files (FAT), the new content is written under a hidden
-//   temporary name (see isTemporaryName) that a killed writer may leave; every later write into
-//   the folder removes such leftovers.
+// - Where the file system has no unnamed files (FAT), or the name leaves no room for a temporary
+//   name derived from it, the new content is written under a hidden temporary name (see
+//   isTemporaryName) that a killed writer may leave; every later write into the folder removes
+//   such leftovers.
 // Throws fw::Error with "Cannot create file "%s". %s" or "Stream write error".
 void writeFileReplacing(const QString& path, const QByteArray& data);
 // The same, watched through `control`: false when it was abandoned, the target untouched.
