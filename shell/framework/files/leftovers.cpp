@@ -24,6 +24,8 @@ constexpr char kTempSuffix[] = ".part";
 constexpr int kTempRandomLength = 12;
 constexpr char kTempLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
+} // namespace
+
 QByteArray randomTemporaryName()
 {
     QByteArray name(kTempPrefix);
@@ -32,24 +34,27 @@ QByteArray randomTemporaryName()
     return name + kTempSuffix;
 }
 
-// Takes the writer's lock on its new file. Where the file system has no locks at all the file goes
-// without: a later write cannot lock it either, and leaves it alone.
 bool lockNew(int fd)
 {
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
 }
 
-} // namespace
-
 bool isTemporaryName(const char* name)
 {
     const size_t prefix = sizeof kTempPrefix - 1;
     const size_t suffix = sizeof kTempSuffix - 1;
-    if (std::strlen(name) != prefix + kTempRandomLength + suffix || std::strncmp(name, kTempPrefix, prefix) != 0 ||
-        std::strcmp(name + prefix + kTempRandomLength, kTempSuffix) != 0)
+    const size_t length = std::strlen(name);
+    const size_t base = prefix + kTempRandomLength + suffix;
+    if ((length != base && length != base + kSaveFileSuffixLength) || std::strncmp(name, kTempPrefix, prefix) != 0 ||
+        std::strncmp(name + prefix + kTempRandomLength, kTempSuffix, suffix) != 0)
         return false;
-    return std::all_of(name + prefix, name + prefix + kTempRandomLength,
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+    const auto letterOrDigit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    if (!std::all_of(name + prefix, name + prefix + kTempRandomLength, letterOrDigit))
+        return false;
+    // QSaveFile's name for the moment it names the file: a dot and six letters or digits.
+    return length == base || (name[base] == '.' && std::all_of(name + base + 1, name + length, [&](char c) {
+                                  return letterOrDigit(c) || (c >= 'A' && c <= 'Z');
+                              }));
 }
 
 void removeLeftovers(int dirFd)

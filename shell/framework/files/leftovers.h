@@ -2,13 +2,26 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <sys/types.h>
 
-// The writer's hidden temporary names (see isTemporaryName in filewriter.h), for the new content
-// where the folder takes no unnamed file (FAT): a writer killed while writing leaves one behind.
-// A writer holds an flock on its temporary file for as long as the file has a name, so one that
-// can be locked without waiting is nobody's work any more.
+// The writer's hidden temporary names (see isTemporaryName in filewriter.h): the new content has
+// one from the moment it has any name until it takes the target's, so that a writer killed then
+// leaves only such a name behind. Where the folder takes no unnamed file (FAT) the content is
+// written under it all along. A writer holds an flock on its temporary file for as long as the
+// file has a name, so one that can be locked without waiting is nobody's work any more.
 namespace fw {
+
+// What QSaveFile appends to the name it is given for the moment it names its file: a dot and six
+// letters or digits.
+constexpr size_t kSaveFileSuffixLength = 7;
+
+// A new hidden temporary name: ".framebooth-", twelve random lower-case letters or digits, ".part".
+QByteArray randomTemporaryName();
+
+// Takes the writer's lock on its new file. Where the file system has no locks at all the file goes
+// without: a later write cannot lock it either, and leaves it alone.
+bool lockNew(int fd);
 
 // Removes what killed writers left in the folder: a file under one of the writer's names, of this
 // user's, with no other name, that nobody holds locked. Anything else is left alone.

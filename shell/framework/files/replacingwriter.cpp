@@ -11,16 +11,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace fw {
 
 namespace {
-
-// What QSaveFile appends to the target's name for the new file's name in the moment it replaces
-// an existing file: a dot and six random characters.
-constexpr qsizetype kSaveFileSuffixLength = 7;
 
 enum class Outcome
 {
@@ -93,49 +88,58 @@ bool unnamedUnsupported(int err)
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOENT;
 }
 
-// Whether QSaveFile replaces the file. It writes an unnamed file (O_TMPFILE) where the folder
-// takes one, so that a writer killed halfway leaves nothing behind, and gives it a name only at
-// the end (for an existing target, for the moment of the rename, the target's name and a suffix).
-// Where the folder takes none (FAT) it writes under such a name all along, which a killed writer
-// leaves and nobody removes: there the writer's own hidden name takes its place. The suffix must
-// also fit within the longest name the file system takes (QSaveFile cannot replace a file whose
-// name has 255 bytes), and the name must survive the way through a QString.
+// Whether QSaveFile writes the new content. It writes an unnamed file (O_TMPFILE) where the
+// folder takes one, so that a writer killed halfway leaves nothing behind. Where the folder takes
+// none (FAT) it writes under a name of its own all along, which a killed writer leaves and nobody
+// removes: there the writer's own hidden name takes its place.
 // Throws where the folder cannot take a new file at all.
 bool saveFileFits(const QString& path, const WriteTarget& target)
 {
-    const int dir = target.dir.get();
-    struct statfs fs
-    {
-    };
     // QSaveFile reaches the folder through /proc, as it gives its file a name through /proc.
-    if (::access("/proc/self/fd", X_OK) != 0 || ::fstatfs(dir, &fs) != 0 ||
-        target.name.size() + kSaveFileSuffixLength > fs.f_namelen ||
-        QFile::encodeName(QFile::decodeName(target.name)) != target.name)
+    if (::access("/proc/self/fd", X_OK) != 0)
         return false;
 #ifdef O_TMPFILE
     // Asked as QSaveFile asks; the file goes again at once, never having had a name.
-    const Fd probe(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const Fd probe(::openat(target.dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (probe.get() >= 0)
         return true;
     if (!unnamedUnsupported(errno))
         failCreate(path, errno);
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(target);
 #endif
     return false;
 }
 
+// QSaveFile names its unnamed file only when it commits, under the name it was given plus a
+// suffix and then, by a rename, that name. The name it is given is a hidden temporary one, and the
+// file is locked from the start, so that a writer killed in any of those moments leaves a name
+// that the next write into the folder removes; the target's name comes last, by a rename of ours.
 bool replaceWithSaveFile(const QString& path, const WriteTarget& target, const QByteArray& data, WriteControl& control)
 {
+    const int dir = target.dir.get();
+    const QByteArray hidden = randomTemporaryName();
     // The folder as found, even should a folder on the way be replaced meanwhile.
-    QSaveFile file(QFile::decodeName(procPath(target.dir.get()) + '/' + target.name));
+    QSaveFile file(QFile::decodeName(procPath(dir) + '/' + hidden));
     // QSaveFile leaves the failed call's errno as it is.
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         failCreate(path, errno != 0 ? errno : EIO);
+    // A second descriptor holds the lock once QSaveFile has closed its own.
+    const Fd lock(::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0));
+    if (lock.get() < 0 || !lockNew(lock.get()))
+        failWrite();
     if (!writeContent(file, target, data, control) || !control.beginCommit())
         return false; // QSaveFile discards the unnamed file
     errno = 0;
     if (!file.commit())
         failCreate(path, errno != 0 ? errno : EIO);
+    if (::renameat(dir, hidden.constData(), dir, target.name.constData()) != 0) {
+        const int err = errno;
+        ::unlinkat(dir, hidden.constData(), 0);
+        failCreate(path, err);
+    }
     return true;
 }
 
