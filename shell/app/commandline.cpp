@@ -1,5 +1,7 @@
 #include "shell/app/commandline.h"
 
+#include "shell/framework/files/uniquefd.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -48,11 +50,10 @@ QString pathProblem(const QString& path, PathKind kind)
     if (kind == PathKind::File && status.st_size > CommandLine::MaxQtFileSize)
         return QStringLiteral("\"%1\" is larger than %2 MiB").arg(path).arg(CommandLine::MaxQtFileSize >> 20);
     // Non-blocking, should the name have become a FIFO since.
-    const int fd = ::open(name.constData(),
-                          (kind == PathKind::Folder ? O_DIRECTORY : O_NONBLOCK | O_NOCTTY) | O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const int flags = (kind == PathKind::Folder ? O_DIRECTORY : O_NONBLOCK | O_NOCTTY) | O_RDONLY | O_CLOEXEC;
+    const fw::UniqueFd fd(::open(name.constData(), flags));
+    if (!fd.isValid())
         return unreadable(errno);
-    ::close(fd);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "shell/app/displaychoice.h"
 
+#include "shell/framework/files/uniquefd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,13 +69,9 @@ bool waylandAnswers(const QString& socket)
     if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
         return false;
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool answers =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 || errno == EAGAIN;
-    ::close(fd);
-    return answers;
+    const fw::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    return fd.isValid() &&
+           (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 || errno == EAGAIN);
 }
 
 // The names of the platform plug-ins that Qt would find, read from their metadata (without

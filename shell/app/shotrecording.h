@@ -31,9 +31,6 @@ public:
     // At the end: a close of the booth window forgets the journal; an end by a signal keeps it.
     void finish(bool keepJournal);
 
-    SheetJournal& journal() { return m_journal; }
-    ShotKeeper* keeper() { return m_keeper.get(); }
-
 private:
     void record(int slot);
 

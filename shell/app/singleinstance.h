@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -14,8 +13,8 @@ class GuardServer;
 // beside it; a later one finds the lock held and sends "activate" over the socket instead of opening
 // a second set of windows, and the running booth answers "activated". The lock belongs to a live
 // process: one that crashed leaves a lock and a socket that the next start recognises as stale and
-// takes over. Both live only in a folder that is this user's alone (see guardFolder()), so no other
-// user can take the booth's name, remove its lock or talk to its socket.
+// takes over. Both live only in a folder that is this user's alone (see GuardFolder), so no other
+// user can take the booth's name, remove its lock or talk to its socket; the socket is a GuardServer.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -30,15 +29,8 @@ public:
     // Exit status of a start that brought the running booth to the front instead of running.
     static constexpr int BroughtToFrontStatus = 3;
 
-    // Where the lock and the socket live, and why other places were passed over.
-    struct Folder
-    {
-        QString path;   // empty when there is no folder that is the user's alone
-        QString notice; // one line for standard error, empty when nothing needs saying
-    };
-
-    // `directory` holds the lock and the socket (none: the booth runs unguarded); `key` names the
-    // booth (see keyFor()).
+    // `directory` holds the lock and the socket (none: the booth runs unguarded; GuardFolder::choose()
+    // gives it); `key` names the booth (see keyFor()).
     SingleInstance(const QString& directory, const QString& key);
     ~SingleInstance() override;
 
@@ -46,25 +38,10 @@ public:
     // share it, other displays do not.
     static QString keyFor(unsigned uid, const QString& display);
 
-    // The first folder of these that is private to user `uid`: the runtime folder when it is a
-    // folder of that user (not a link) that no one else may enter; else "framebooth-<uid>" in the
-    // temporary folder, made with mode 0700 where it does not exist; else "framebooth-<host>" in
-    // the user's cache folder, likewise. A folder counts as private when it is a real folder owned by
-    // `uid` with no access for group and others, and no one else can rename it or any folder above
-    // it. The path is given without links, so no one can redirect it later. An empty `runtime` is
-    // simply skipped; every other place passed over is named in the notice.
-    static Folder guardFolder(const QString& runtime, const QString& temp, const QString& cache, unsigned uid);
-    // The same for this process: XDG_RUNTIME_DIR, the temporary folder and the cache folder
-    // (XDG_CACHE_HOME or ~/.cache).
-    static Folder guardFolder();
-
     // Claims the booth for this process, or asks the process that has it to come to the front.
     // A process that has the lock but does not answer yet (it started at the same moment and is
     // still starting up) is given up to `patience` to answer.
     Claim claim(std::chrono::milliseconds patience = std::chrono::seconds(10));
-
-    QString lockPath() const { return m_lockPath; }
-    QString serverName() const { return m_serverName; }
 
 signals:
     // Another start asked the running booth to come to the front. Requests that come close
@@ -72,9 +49,6 @@ signals:
     void activationRequested();
 
 private:
-    // Asks the booth that listens to come to the front; true once it has answered.
-    bool sendActivate(const QDeadlineTimer& deadline) const;
-
     QString m_lockPath;
     QString m_serverName;
     QLockFile m_lock;

@@ -7,6 +7,7 @@
 #include "sheet/f_select.h"
 #include "shell/app/commandline.h"
 #include "shell/app/displaychoice.h"
+#include "shell/app/guardfolder.h"
 #include "shell/app/qttranslations.h"
 #include "shell/app/shotrecording.h"
 #include "shell/app/singleinstance.h"
@@ -197,11 +198,11 @@ int runFramebooth(int argc, char** argv)
     app.setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
     const QtTranslations translations;
 
-    const SingleInstance::Folder guard = SingleInstance::guardFolder();
+    const GuardFolder guard = GuardFolder::choose();
     if (!guard.notice.isEmpty())
         print(stderr, QStringLiteral("framebooth: ") + guard.notice + u'\n');
-    SingleInstance instance(guard.path,
-                            SingleInstance::keyFor(static_cast<unsigned>(::getuid()), displayName(commandLine)));
+    const QString key = SingleInstance::keyFor(static_cast<unsigned>(::getuid()), displayName(commandLine));
+    SingleInstance instance(guard.path, key);
     switch (instance.claim()) {
     case SingleInstance::Claim::Activated:
         print(stderr,
@@ -217,8 +218,7 @@ int runFramebooth(int argc, char** argv)
 
     // A crash, a kill or a power cut leaves the sheet's journal behind for the next start; SIGTERM
     // and SIGHUP end the booth as cleanly as its power button but keep the journal too.
-    ShotRecording recording(SingleInstance::keyFor(static_cast<unsigned>(::getuid()), displayName(commandLine)),
-                            commandLine.keepShots());
+    ShotRecording recording(key, commandLine.keepShots());
     startUp(app);
     recording.start();
     const fw::TerminationSignals termination;

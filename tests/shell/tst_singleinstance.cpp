@@ -3,6 +3,7 @@
 // real booth with its guard: no client of its socket, however many or however talkative, keeps it
 // from answering the next start.
 #include "boothprocess.h"
+#include "shell/app/guardfolder.h"
 #include "shell/app/singleinstance.h"
 
 #include <QFile>
@@ -375,7 +376,7 @@ void TestSingleInstance::guardFolder()
                              : chosen == "temp"  ? temp
                              : chosen == "cache" ? cached
                                                  : QString();
-    const SingleInstance::Folder folder = SingleInstance::guardFolder(runtimePath, tempGiven, cache, uid);
+    const GuardFolder folder = GuardFolder::choose(runtimePath, tempGiven, cache, uid);
     QCOMPARE(folder.path, expected);
     notice.replace("@runtime", runtimePath).replace("@temp", temp).replace("@cache", cached);
     QCOMPARE(folder.notice, notice.replace("@base", base.path()));

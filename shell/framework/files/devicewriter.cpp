@@ -23,8 +23,8 @@ constexpr int kSliceMs = 100;
 bool writeDevice(const QString& path, const WriteTarget& target, const QByteArray& data, WriteControl& control)
 {
     const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    Fd fd(target.file.get() >= 0 ? ::open(procPath(target.file.get()).constData(), flags)
-                                 : ::openat(target.dir.get(), target.name.constData(), flags | O_NOFOLLOW));
+    UniqueFd fd(target.file.get() >= 0 ? ::open(procPath(target.file.get()).constData(), flags)
+                                       : ::openat(target.dir.get(), target.name.constData(), flags | O_NOFOLLOW));
     if (fd.get() < 0)
         failCreate(path, errno);
     qsizetype done = 0;

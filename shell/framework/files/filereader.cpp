@@ -1,6 +1,7 @@
 #include "shell/framework/files/filereader.h"
 
 #include "shell/framework/files/error.h"
+#include "shell/framework/files/uniquefd.h"
 
 #include <QFile>
 
@@ -12,25 +13,6 @@
 namespace fw {
 
 namespace {
-
-class ReadFd
-{
-public:
-    ReadFd() = default;
-    ~ReadFd() { reset(-1); }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    ReadFd(const ReadFd&) = delete;
-    ReadFd& operator=(const ReadFd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
 
 // Why a file that opened is still refused, in the words of the system where it has some.
 QString refusalText(const QString& path, const struct stat& st, qint64 maxBytes)
@@ -46,7 +28,7 @@ QString refusalText(const QString& path, const struct stat& st, qint64 maxBytes)
 
 // Opens without blocking (O_NONBLOCK keeps a FIFO with no writer from hanging the open) and
 // checks what was opened, so that the check and the read concern the same file.
-void openChecked(ReadFd& fd, const QString& path, qint64 maxBytes, struct stat& st)
+void openChecked(UniqueFd& fd, const QString& path, qint64 maxBytes, struct stat& st)
 {
     const QByteArray native = QFile::encodeName(path);
     fd.reset(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -63,7 +45,7 @@ void openChecked(ReadFd& fd, const QString& path, qint64 maxBytes, struct stat& 
 
 QByteArray readRegularFile(const QString& path, qint64 maxBytes)
 {
-    ReadFd fd;
+    UniqueFd fd;
     struct stat st
     {
     };
@@ -92,7 +74,7 @@ QByteArray readRegularFile(const QString& path, qint64 maxBytes)
 
 void checkRegularFile(const QString& path, qint64 maxBytes)
 {
-    ReadFd fd;
+    UniqueFd fd;
     struct stat st
     {
     };

@@ -59,7 +59,7 @@ bool isTemporaryName(const char* name)
 
 void removeLeftovers(int dirFd)
 {
-    Fd listing(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd listing(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* const folder = listing.get() >= 0 ? ::fdopendir(listing.get()) : nullptr;
     if (!folder)
         return;
@@ -74,7 +74,7 @@ void removeLeftovers(int dirFd)
         // Looked at before it is opened: opening a device can have effects of its own.
         if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
             continue;
-        Fd file(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        UniqueFd file(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat st
         {
         };
@@ -92,7 +92,7 @@ int NamedTemporary::create(int dirFd, mode_t mode)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name = randomTemporaryName();
-        Fd fd(::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        UniqueFd fd(::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd.get() < 0) {
             if (errno == EEXIST)
                 continue;

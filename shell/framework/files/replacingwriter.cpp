@@ -100,7 +100,7 @@ bool saveFileFits(const QString& path, const WriteTarget& target)
         return false;
 #ifdef O_TMPFILE
     // Asked as QSaveFile asks; the file goes again at once, never having had a name.
-    const Fd probe(::openat(target.dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const UniqueFd probe(::openat(target.dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (probe.get() >= 0)
         return true;
     if (!unnamedUnsupported(errno))
@@ -127,7 +127,7 @@ bool replaceWithSaveFile(const QString& path, const WriteTarget& target, const Q
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         failCreate(path, errno != 0 ? errno : EIO);
     // A second descriptor holds the lock once QSaveFile has closed its own.
-    const Fd lock(::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0));
+    const UniqueFd lock(::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0));
     if (lock.get() < 0 || !lockNew(lock.get()))
         failWrite();
     if (!writeContent(file, target, data, control) || !control.beginCommit())
@@ -149,7 +149,7 @@ bool replaceUnderOwnName(const QString& path, const WriteTarget& target, const Q
     // Readable and writable by its owner while it is written, so that a later write can lock and
     // remove it should this one be killed; the old file's permissions come at the end.
     const mode_t createMode = target.exists() ? (target.st.st_mode & 07777) | S_IRUSR | S_IWUSR : 0666;
-    Fd lock;
+    UniqueFd lock;
     QFile file;
     NamedTemporary temp; // removed first on the way out, while the lock still holds
     const int fd = temp.create(dir, createMode);

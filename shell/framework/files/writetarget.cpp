@@ -39,7 +39,7 @@ void setExisting(WriteTarget& target, const struct stat& st)
 // on, as the distribution sets it.
 bool linksProtected()
 {
-    Fd fd(::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC));
     char value = '1';
     if (fd.get() >= 0 && ::read(fd.get(), &value, 1) != 1)
         value = '1';
@@ -107,7 +107,7 @@ void followLastLinks(WriteTarget& target, const QString& path, QByteArray name)
 // where it landed. False where the file does not exist (or /proc cannot say where it is).
 bool findExisting(WriteTarget& target, const QString& path, const QByteArray& native)
 {
-    Fd file(::open(native.constData(), O_PATH | O_CLOEXEC));
+    UniqueFd file(::open(native.constData(), O_PATH | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT)
             return false;
@@ -129,7 +129,7 @@ bool findExisting(WriteTarget& target, const QString& path, const QByteArray& na
     if (n <= 0 || n == sizeof buffer || buffer[0] != '/')
         return false;
     const QByteArray where(buffer, n);
-    Fd dir(::open(folderPart(where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folderPart(where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat named
     {
     };
@@ -144,19 +144,6 @@ bool findExisting(WriteTarget& target, const QString& path, const QByteArray& na
 }
 
 } // namespace
-
-void Fd::reset(int fd)
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = fd;
-}
-
-bool Fd::close()
-{
-    const int fd = std::exchange(m_fd, -1);
-    return fd < 0 || ::close(fd) == 0;
-}
 
 [[noreturn]] void failCreate(const QString& path, int err)
 {

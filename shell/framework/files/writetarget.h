@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/framework/files/uniquefd.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,32 +11,6 @@
 // The parts of the file writer (see filewriter.h) share these: what the target of a write is, and
 // how a write fails.
 namespace fw {
-
-// A file descriptor that closes itself.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(-1); }
-    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        reset(other.release());
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return m_fd; }
-    void reset(int fd);
-    int release() { return std::exchange(m_fd, -1); }
-    // Closes now and tells whether the close succeeded: some file systems report a failed write
-    // only here.
-    bool close();
-
-private:
-    int m_fd;
-};
 
 // Where the content of a write goes, as the kernel finds it for this user.
 struct WriteTarget
@@ -46,9 +22,9 @@ struct WriteTarget
         CharacterDevice, // written in place
     };
     Kind kind = Kind::NewFile;
-    Fd dir;          // the folder that holds the file (not opened for a device)
+    UniqueFd dir;    // the folder that holds the file (not opened for a device)
     QByteArray name; // the file's name in it
-    Fd file;         // the file as the kernel found it (O_PATH), where it did
+    UniqueFd file;   // the file as the kernel found it (O_PATH), where it did
     struct stat st
     {
     }; // the file's status where it exists; never a link

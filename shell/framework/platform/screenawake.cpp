@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace fw {
 
@@ -21,6 +22,20 @@ const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 // A desktop service answers at once; this only bounds a hung one, which the UI thread waits for.
 constexpr int kCallTimeoutMs = 2000;
+
+struct FreeDeleter
+{
+    void operator()(void* memory) const { std::free(memory); }
+};
+
+// A reply or an error of the X server, which xcb hands over to be freed by its receiver.
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+// Waits until the server has dealt with the checked request `cookie`; true when it carried it out.
+bool waitForRequest(xcb_connection_t* connection, xcb_void_cookie_t cookie)
+{
+    return !XcbReply<xcb_generic_error_t>(xcb_request_check(connection, cookie));
+}
 
 bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
 {
@@ -93,24 +108,16 @@ bool ScreenAwake::inhibitThroughXServer()
     bool suspended = false;
     if (hasExtension(c, &xcb_screensaver_id)) {
         // Suspend exists from version 1.1 of the extension; it also holds the server's power-down timers.
-        xcb_screensaver_query_version_reply_t* version =
-            xcb_screensaver_query_version_reply(c, xcb_screensaver_query_version(c, 1, 1), nullptr);
+        const XcbReply<xcb_screensaver_query_version_reply_t> version(
+            xcb_screensaver_query_version_reply(c, xcb_screensaver_query_version(c, 1, 1), nullptr));
         if (version && (version->server_major_version > 1 ||
-                        (version->server_major_version == 1 && version->server_minor_version >= 1))) {
-            xcb_generic_error_t* error = xcb_request_check(c, xcb_screensaver_suspend_checked(c, 1));
-            suspended = !error;
-            free(error);
-        }
-        free(version);
+                        (version->server_major_version == 1 && version->server_minor_version >= 1)))
+            suspended = waitForRequest(c, xcb_screensaver_suspend_checked(c, 1));
     }
     if (hasExtension(c, &xcb_dpms_id)) {
-        xcb_dpms_info_reply_t* info = xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr);
-        if (info && info->state) {
-            xcb_generic_error_t* error = xcb_request_check(c, xcb_dpms_disable_checked(c));
-            m_dpmsTurnedOff = !error;
-            free(error);
-        }
-        free(info);
+        const XcbReply<xcb_dpms_info_reply_t> info(xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr));
+        if (info && info->state)
+            m_dpmsTurnedOff = waitForRequest(c, xcb_dpms_disable_checked(c));
     }
     if (!suspended && !m_dpmsTurnedOff) {
         m_connection.reset();
@@ -122,11 +129,12 @@ bool ScreenAwake::inhibitThroughXServer()
 void ScreenAwake::releaseThroughXServer()
 {
     xcb_connection_t* c = m_connection.get();
+    // Each request is waited for, so that it has reached the server before the connection ends.
     // Power management goes back on only if it was on before we turned it off.
     if (m_dpmsTurnedOff)
-        free(xcb_request_check(c, xcb_dpms_enable_checked(c)));
+        waitForRequest(c, xcb_dpms_enable_checked(c));
     // Ends our suspension; the server keeps others' suspensions and the saver's own settings.
-    free(xcb_request_check(c, xcb_screensaver_suspend_checked(c, 0)));
+    waitForRequest(c, xcb_screensaver_suspend_checked(c, 0));
     m_connection.reset();
 }
 

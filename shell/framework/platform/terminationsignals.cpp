@@ -12,14 +12,15 @@ namespace fw {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP};
-int g_pipe[2] = {-1, -1};
+// The pipe's writing end, for the handler; the instance owns both ends.
+int g_writeEnd = -1;
 
 extern "C" void onSignal(int signal)
 {
     // Only what is safe in a signal handler: one write, errno kept for the code it interrupted.
     const int saved = errno;
     const char number = char(signal);
-    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &number, 1);
+    [[maybe_unused]] const ssize_t n = ::write(g_writeEnd, &number, 1);
     errno = saved;
 }
 
@@ -27,11 +28,13 @@ extern "C" void onSignal(int signal)
 
 TerminationSignals::TerminationSignals()
 {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        g_pipe[0] = g_pipe[1] = -1;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    }
-    m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+    m_readEnd.reset(ends[0]);
+    m_writeEnd.reset(ends[1]);
+    g_writeEnd = ends[1];
+    m_notifier = std::make_unique<QSocketNotifier>(m_readEnd.get(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     struct sigaction action
     {
@@ -47,19 +50,14 @@ TerminationSignals::~TerminationSignals()
 {
     for (int signal : kSignals)
         std::signal(signal, SIG_DFL);
-    m_notifier.reset();
-    for (int& fd : g_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    g_writeEnd = -1;
 }
 
 void TerminationSignals::readPipe()
 {
     char numbers[16];
     ssize_t n;
-    while ((n = ::read(g_pipe[0], numbers, sizeof numbers)) > 0) {
+    while ((n = ::read(m_readEnd.get(), numbers, sizeof numbers)) > 0) {
         for (ssize_t i = 0; i < n; ++i) {
             if (m_received == 0)
                 m_received = numbers[i];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/framework/files/uniquefd.h"
+
 #include <QObject>
 
 #include <memory>
@@ -31,6 +33,9 @@ private:
     void readPipe();
 
     int m_received = 0;
+    fw::UniqueFd m_readEnd;
+    fw::UniqueFd m_writeEnd;
+    // Declared after the end it watches, so that it goes first.
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
