@@ -1,5 +1,6 @@
 #include "booth/f_border.h"
 
+#include "shell/framework/files/error.h"
 #include "shell/framework/widgets/controls.h"
 #include "shell/framework/widgets/imagecontrol.h"
 #include "shell/programfolder.h"
@@ -9,6 +10,17 @@
 Tfrm_border* frm_border = nullptr;
 
 namespace {
+
+// The folder of the border catalogue in the program folder.
+QString catalogueName()
+{
+    return QStringLiteral("花边");
+}
+
+QString fileName(int n)
+{
+    return QString::number(n) + QStringLiteral(".bmp");
+}
 
 // clang-format off
 const fw::Control<Tfrm_border> kControls[] = {
@@ -41,20 +53,27 @@ void Tfrm_border::FormCreate()
 
 QString Tfrm_border::borderPath(int n)
 {
-    return ProgramFolder() + QStringLiteral("花边/") + QString::number(n) + QStringLiteral(".bmp");
+    return ProgramSubfolder::shownPath(catalogueName(), fileName(n));
 }
 
 void Tfrm_border::LoadBorder()
 {
+    // The catalogue may be under its name's GBK bytes (copied from Windows); its files are then
+    // reached through the folder's handle, and messages still name them under the folder's name.
+    const ProgramSubfolder catalogue(catalogueName());
     fw::Picture picture = Image_border->picture();
-    const QString path = borderPath(BorderIndex);
-    if (QFileInfo::exists(path)) {
-        picture.loadFromFile(path);
-    } else {
-        // Fall back by one number without checking: if that file is missing too, the error leaves
-        // this handler with BorderIndex lowered and the previous picture on screen.
-        --BorderIndex;
-        picture.loadFromFile(borderPath(BorderIndex));
+    try {
+        const QString path = catalogue.filePath(fileName(BorderIndex));
+        if (QFileInfo::exists(path)) {
+            picture.loadFromFile(path);
+        } else {
+            // Fall back by one number without checking: if that file is missing too, the error leaves
+            // this handler with BorderIndex lowered and the previous picture on screen.
+            --BorderIndex;
+            picture.loadFromFile(catalogue.filePath(fileName(BorderIndex)));
+        }
+    } catch (const fw::Error& error) {
+        throw fw::Error(catalogue.shownMessage(error.message()));
     }
     picture.setTransparentColor(qRgb(255, 255, 255));
     Image_border->setPicture(picture);

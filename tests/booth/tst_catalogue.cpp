@@ -1,12 +1,76 @@
 // Stepping through the border catalogue: the fallback of one number, its errors, the direction,
-// and borders of other sizes.
+// borders of other sizes, and the catalogue folder's name in UTF-8 or in GBK bytes.
 #include "boothfixture.h"
 
 #include "shell/framework/widgets/imagecontrol.h"
 
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+// What the catalogue's name in GBK bytes (BB A8 B1 DF) names in the program folder.
+enum class GbkEntry
+{
+    None,
+    Folder,         // a folder holding the listed numbers
+    NotAFolder,     // a regular file
+    Sealed,         // a folder holding the listed numbers, with no permission to search it
+    With175AFolder, // a folder holding the listed numbers and a folder named 175.bmp
+};
+
+// The border of number n in a catalogue under the GBK name: other colours than under the UTF-8 name,
+// so that the picture shows which folder it came from.
+constexpr int kGbkColours = 1000;
+
+QByteArray gbkFolder()
+{
+    return QFile::encodeName(fixture::folder()) + "/\xBB\xA8\xB1\xDF";
+}
+
+// A folder with a plain name that the GBK-named entry is made in and moved out to, so that Qt's file
+// functions, which cannot name it, can fill and remove it.
+QString stagingFolder()
+{
+    return fixture::folder() + QStringLiteral("/gbk-staging");
+}
+
+void removeGbkEntry()
+{
+    ::chmod(gbkFolder().constData(), 0700);
+    ::rename(gbkFolder().constData(), QFile::encodeName(stagingFolder()).constData());
+    QDir(stagingFolder()).removeRecursively();
+    QFile::remove(stagingFolder());
+}
+
+void makeGbkEntry(GbkEntry kind, const QList<int>& numbers)
+{
+    removeGbkEntry();
+    if (kind == GbkEntry::None)
+        return;
+    if (kind == GbkEntry::NotAFolder) {
+        QFile file(stagingFolder());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkpath(stagingFolder()));
+        for (int n : numbers)
+            fw::Picture(fixture::borderImage(n + kGbkColours))
+                .saveToFile(stagingFolder() + QStringLiteral("/%1.bmp").arg(n));
+        if (kind == GbkEntry::With175AFolder)
+            QVERIFY(QDir().mkpath(stagingFolder() + QStringLiteral("/175.bmp")));
+    }
+    QCOMPARE(::rename(QFile::encodeName(stagingFolder()).constData(), gbkFolder().constData()), 0);
+    if (kind == GbkEntry::Sealed)
+        QCOMPARE(::chmod(gbkFolder().constData(), 0), 0);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(GbkEntry)
 
 class TestCatalogue : public QObject
 {
@@ -21,6 +85,9 @@ private slots:
     void direction();
     void otherSizesAreStretched_data();
     void otherSizesAreStretched();
+    void folderName_data();
+    void folderName();
+    void cleanup() { removeGbkEntry(); }
 };
 
 void TestCatalogue::stepping_data()
@@ -167,6 +234,72 @@ void TestCatalogue::otherSizesAreStretched()
     QCOMPARE(shown.pixel(230, 170), fixture::borderColour(176));
     QCOMPARE(shown.pixel(45, 35), qRgb(255, 255, 255));
     QCOMPARE(shown.pixel(35, 25), fixture::borderColour(176));
+}
+
+void TestCatalogue::folderName_data()
+{
+    QTest::addColumn<QList<int>>("utf8");   // the numbers under the UTF-8 name; none: no such folder
+    QTest::addColumn<GbkEntry>("gbk");      // what the GBK name names
+    QTest::addColumn<QList<int>>("gbkHas"); // the numbers in a folder under the GBK name
+    QTest::addColumn<int>("index");         // BorderIndex after loading from 176
+    QTest::addColumn<QString>("error");     // the message, %1 the UTF-8 folder; empty: none
+    QTest::addColumn<int>("shown");         // the border shown (its colour's number), -1: the sample
+
+    const QList<int> none;
+    const QString missing175 = QStringLiteral("Cannot open file \"%1/175.bmp\". No such file or directory.");
+    const int gbk = kGbkColours;
+    QTest::newRow("GBK name only") << none << GbkEntry::Folder << fixture::range(170, 176) << 176 << QString()
+                                   << 176 + gbk;
+    QTest::newRow("GBK name only: the fallback finds 175")
+        << none << GbkEntry::Folder << fixture::range(170, 175) << 175 << QString() << 175 + gbk;
+    QTest::newRow("both names: the UTF-8 folder wins, though only the other has 176")
+        << fixture::range(170, 175) << GbkEntry::Folder << fixture::range(170, 176) << 175 << QString() << 175;
+    QTest::newRow("neither name") << none << GbkEntry::None << none << 175 << missing175 << -1;
+    QTest::newRow("GBK folder empty") << none << GbkEntry::Folder << none << 175 << missing175 << -1;
+    QTest::newRow("GBK name is a file") << none << GbkEntry::NotAFolder << none << 175 << missing175 << -1;
+    QTest::newRow("GBK folder cannot be searched")
+        << none << GbkEntry::Sealed << fixture::range(170, 176) << 175 << missing175 << -1;
+    QTest::newRow("GBK folder: an error names the file under the UTF-8 name")
+        << none << GbkEntry::With175AFolder << fixture::range(170, 174) << 175
+        << QStringLiteral("Cannot open file \"%1/175.bmp\". Is a directory.") << -1;
+}
+
+void TestCatalogue::folderName()
+{
+    QFETCH(QList<int>, utf8);
+    QFETCH(GbkEntry, gbk);
+    QFETCH(QList<int>, gbkHas);
+    QFETCH(int, index);
+    QFETCH(QString, error);
+    QFETCH(int, shown);
+    if (gbk == GbkEntry::Sealed && ::geteuid() == 0)
+        QSKIP("every folder may be searched by root");
+    if (utf8.isEmpty())
+        QVERIFY(QDir(fixture::borderFolder()).removeRecursively());
+    else
+        fixture::makeCatalogue(utf8);
+    makeGbkEntry(gbk, gbkHas);
+    if (QTest::currentTestFailed())
+        return;
+    frm_border->Image_border->setPicture(fw::artPicture(QStringLiteral("sample_border.png")));
+    const QRgb sample = frm_border->Image_border->picture().image().pixel(2, 2);
+
+    // Through the event loop, so that an error goes to the error box as at creation.
+    QMetaObject::invokeMethod(
+        frm_border, [] { frm_border->FormCreate(); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture::errors(), error.isEmpty() ? QStringList() : QStringList{error.arg(fixture::borderFolder())});
+    QCOMPARE(frm_border->BorderIndex, index);
+    QCOMPARE(frm_border->Image_border->picture().image().pixel(2, 2),
+             shown == -1 ? sample : fixture::borderColour(shown));
+
+    // A border from the GBK-named folder: the step back loads the next one from there as well.
+    if (shown > kGbkColours) {
+        fixture::press(Frm_main->Btnleft);
+        QCOMPARE(fixture::errors(), QStringList());
+        QCOMPARE(frm_border->BorderIndex, index - 1);
+        QCOMPARE(frm_border->Image_border->picture().image().pixel(2, 2), fixture::borderColour(shown - 1));
+    }
 }
 
 FIXTURE_MAIN(TestCatalogue)
