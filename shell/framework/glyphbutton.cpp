@@ -1,7 +1,5 @@
 #include "shell/framework/glyphbutton.h"
 
-#include "shell/framework/errorreport.h"
-
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -82,15 +80,6 @@ void GlyphButton::leaveEvent(QEvent* event)
     m_hot = false;
     update();
     QAbstractButton::leaveEvent(event);
-}
-
-bool GlyphButton::event(QEvent* event)
-{
-    // The click handler runs inside the button's own mouse and key handling; its exception is shown
-    // here, before it could leave through Qt's frames.
-    bool handled = false;
-    ErrorReport::run([&] { handled = QAbstractButton::event(event); });
-    return handled;
 }
 
 } // namespace fw

@@ -26,7 +26,6 @@ public:
     QSize sizeHint() const override { return QSize(30, 25); }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -116,10 +116,10 @@ void ImageControl::press()
 {
     if (m_automaticDrag) {
         if (m_dropHandler && m_dragOverHandler && m_dragOverHandler(this))
-            ErrorReport::run([this] { m_dropHandler(this); });
+            drop(this);
         return;
     }
-    ErrorReport::run([this] { emit clicked(); });
+    emit clicked();
 }
 
 std::unique_ptr<Canvas> ImageControl::canvas()
@@ -182,17 +182,13 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event)
     const bool wasPressed = m_pressed;
     m_pressed = false;
     if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint()))
-        ErrorReport::run([this] { emit clicked(); });
+        emit clicked();
 }
 
 void ImageControl::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_dragOverHandler && m_dragOverHandler(event->source())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    // Entering is the first move over the control: the same answer.
+    dragMoveEvent(event);
 }
 
 void ImageControl::dragMoveEvent(QDragMoveEvent* event)
@@ -209,8 +205,15 @@ void ImageControl::dropEvent(QDropEvent* event)
 {
     event->setDropAction(Qt::MoveAction);
     event->accept();
+    drop(event->source());
+}
+
+void ImageControl::drop(QObject* source)
+{
+    // The one place a drop handler runs: its exception is shown here, inside the control's own
+    // code, before it could unwind through the drag's event handling in Qt.
     if (m_dropHandler)
-        ErrorReport::run([&] { m_dropHandler(event->source()); });
+        ErrorReport::run([&] { m_dropHandler(source); });
 }
 
 } // namespace fw

@@ -64,6 +64,7 @@ protected:
 
 private:
     void pictureChanged();
+    void drop(QObject* source);
     void updateHint(const QString& oldShown);
 
     Picture m_picture;
