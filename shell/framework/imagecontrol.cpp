@@ -126,9 +126,7 @@ std::unique_ptr<Canvas> ImageControl::canvas()
 {
     if (m_picture.isEmpty())
         m_picture = Picture::blank(width(), height());
-    QImage& image = const_cast<QImage&>(m_picture.image());
-    image.detach();
-    return std::make_unique<Canvas>(image, [this] { pictureChanged(); });
+    return std::make_unique<Canvas>(m_picture.pixels(), [this] { pictureChanged(); });
 }
 
 void ImageControl::setDragOverHandler(DragOverHandler handler)
