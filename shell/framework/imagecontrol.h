@@ -17,6 +17,8 @@ namespace fw {
 // is it the control's tool tip and, unless another name was given, its accessible name.
 // To assistive technology the control is a picture (role Graphic) named by its accessible name;
 // one that reacts to clicks (a click handler, or a drop on itself) also offers the press action.
+// It draws the picture itself, unsmoothed: a QLabel smooths a stretched picture, and on a scaled
+// screen it smooths even a picture handed to it already scaled, so shots taken from it would change.
 class ImageControl : public QWidget
 {
     Q_OBJECT
