@@ -2,6 +2,7 @@
 // overlay over the preview area, clicks on picture buttons, the keyboard and the help button.
 #include "../shell/xhelpers.h"
 #include "boothfixture.h"
+#include "controlrows.h"
 
 #include "shell/framework/glyphbutton.h"
 #include "shell/framework/imagecontrol.h"
@@ -39,44 +40,13 @@ void TestBooth::initTestCase()
 
 void TestBooth::controls_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<int>("cursor");
-    const int hand = Qt::PointingHandCursor;
-    const int arrow = Qt::ArrowCursor;
-    QTest::newRow("Image_back") << "Image_back" << QRect(0, 0, 613, 446) << "" << arrow;
-    QTest::newRow("Image_people") << "Image_people" << QRect(25, 25, 240, 180) << "" << arrow;
-    QTest::newRow("image_getpic") << "image_getpic" << QRect(336, 24, 240, 180) << "" << arrow;
-    QTest::newRow("Btnleft") << "Btnleft" << QRect(24, 224, 76, 92) << "向后" << hand;
-    QTest::newRow("btn_setpic") << "btn_setpic" << QRect(96, 216, 100, 108) << "拍照" << hand;
-    QTest::newRow("Btnright") << "Btnright" << QRect(192, 224, 76, 92) << "向前" << hand;
-    QTest::newRow("bBtnstart") << "bBtnstart" << QRect(104, 328, 84, 84) << "打开摄像头" << hand;
-    QTest::newRow("BBtnclose") << "BBtnclose" << QRect(488, 328, 92, 84) << "" << hand;
-    QTest::newRow("RzBitBtn1") << "RzBitBtn1" << QRect(336, 208, 30, 25) << "帮助" << hand;
-    QTest::newRow("Btnshow") << "Btnshow" << QRect(368, 208, 30, 25) << "打开照片组面板" << hand;
-    QTest::newRow("BtnSaveAs") << "BtnSaveAs" << QRect(400, 208, 30, 25) << "另存照片" << hand;
-    QTest::newRow("LabNum") << "LabNum" << QRect(528, 216, 49, 13) << "" << arrow;
-    QTest::newRow("RzURLLabel1") << "RzURLLabel1" << QRect(16, 416, 114, 13) << "" << hand;
+    controlrows::addRows(TFrm_main::controlTable());
 }
 
 void TestBooth::controls()
 {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, hint);
-    QFETCH(int, cursor);
-    auto* control = Frm_main->findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(int(control->cursor().shape()), cursor);
-    // Picture buttons and images show their own hint; every other control shows Qt's tool tip.
-    QString shown = control->toolTip();
-    if (auto* button = qobject_cast<fw::ShapeButton*>(control))
-        shown = button->hint();
-    else if (auto* image = qobject_cast<fw::ImageControl*>(control))
-        shown = image->hint();
-    QCOMPARE(shown, hint);
+    QFETCH(int, row);
+    controlrows::checkRow(Frm_main, TFrm_main::controlTable(), row);
 }
 
 void TestBooth::saveButtonHiddenBeforeTheFirstShot()
