@@ -3,6 +3,8 @@
 #include "xhelpers.h"
 
 #include "shell/framework/canvas.h"
+#include "shell/framework/controls.h"
+#include "shell/framework/errorreport.h"
 #include "shell/framework/form.h"
 #include "shell/framework/glyphbutton.h"
 #include "shell/framework/imagecontrol.h"
@@ -42,6 +44,35 @@ fw::Picture disc()
     return fw::Picture(image);
 }
 
+// A window whose every handler fails; the timer's handler stops the timer first.
+class FailingWindow : public fw::Form
+{
+public:
+    fw::ShapeButton* picture = nullptr;
+    fw::GlyphButton* glyph = nullptr;
+    fw::ImageControl* image = nullptr;
+    fw::Timer* timer = nullptr;
+
+    void fail()
+    {
+        timer->setEnabled(false);
+        throw fw::Error(QStringLiteral("The handler failed"));
+    }
+};
+
+namespace row = fw::row;
+const fw::Control<FailingWindow> kFailingControls[] = {
+    row::PictureButton{
+        .member = &FailingWindow::picture, .name = "picture", .position = {0, 0}, .handler = &FailingWindow::fail},
+    row::GlyphButton{
+        .member = &FailingWindow::glyph, .name = "glyph", .geometry = {50, 0, 30, 25}, .handler = &FailingWindow::fail},
+    row::Image{.member = &FailingWindow::image,
+               .name = "image",
+               .geometry = {100, 0, 40, 40},
+               .handler = &FailingWindow::fail},
+    row::Timer{.member = &FailingWindow::timer, .name = "timer", .handler = &FailingWindow::fail},
+};
+
 } // namespace
 
 class TestControls : public QObject
@@ -63,6 +94,8 @@ private slots:
     void timerEnableDoesNotRestart();
     void saveDialog_data();
     void saveDialog();
+    void handlerErrorShownOnce_data();
+    void handlerErrorShownOnce();
 };
 
 void TestControls::shapeButtonTakesOnlyItsShape()
@@ -392,6 +425,69 @@ void TestControls::saveDialog()
     QCOMPARE(dialog.execute(), confirmed);
     if (confirmed)
         QCOMPARE(dialog.fileName(), fileName);
+}
+
+void TestControls::handlerErrorShownOnce_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("picture button, click") << "picture";
+    QTest::newRow("glyph button, click") << "glyph";
+    QTest::newRow("glyph button, Enter") << "glyph key";
+    QTest::newRow("image, click") << "image";
+    QTest::newRow("timer, tick") << "timer";
+    QTest::newRow("image, drop on itself") << "drop";
+}
+
+void TestControls::handlerErrorShownOnce()
+{
+    // An exception that left through Qt's frames would end the signal's emission before its later
+    // receivers, and would reach this test function through the event delivery, failing it.
+    QFETCH(QString, event);
+    QStringList shown;
+    fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { shown << text; });
+    const auto stopRecording = qScopeGuard([] { fw::ErrorReport::setRecorder({}); });
+    FailingWindow window;
+    window.setBounds(0, 0, 160, 60);
+    fw::makeControls(&window, kFailingControls);
+    window.picture->setPicture(disc());
+    int later = 0; // receivers connected after the handler
+    const auto countLater = [&] { ++later; };
+    connect(window.picture, &fw::ShapeButton::clicked, this, countLater);
+    connect(window.glyph, &fw::GlyphButton::clicked, this, countLater);
+    connect(window.image, &fw::ImageControl::clicked, this, countLater);
+    connect(window.timer, &fw::Timer::timeout, this, countLater);
+    window.show();
+    QVERIFY(xtest::waitExposed(&window));
+
+    if (event == QLatin1String("picture")) {
+        QTest::mouseClick(window.picture, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!window.picture->isDown());
+    } else if (event == QLatin1String("glyph")) {
+        QTest::mouseClick(window.glyph, Qt::LeftButton, {}, QPoint(15, 12));
+        QVERIFY(!window.glyph->isDown());
+    } else if (event == QLatin1String("glyph key")) {
+        window.glyph->setFocus();
+        QTest::keyClick(window.glyph, Qt::Key_Return);
+    } else if (event == QLatin1String("image")) {
+        QTest::mouseClick(window.image, Qt::LeftButton, {}, QPoint(5, 5));
+    } else if (event == QLatin1String("timer")) {
+        window.timer->setInterval(0);
+        window.timer->setEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, xtest::kSlowMs);
+    } else {
+        window.image->setDragOverHandler([](QObject*) { return true; });
+        window.image->setDropHandler([](QObject*) { throw fw::Error(QStringLiteral("The handler failed")); });
+        window.image->setAutomaticDrag(true);
+        // A press through assistive technology: with automatic drag, the drop of the control on
+        // itself, from the event loop.
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(window.image);
+        QVERIFY(node && node->actionInterface());
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, xtest::kSlowMs);
+        later = 1; // a drop has no other receivers
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("The handler failed.")});
+    QCOMPARE(later, 1);
 }
 
 QTEST_MAIN(TestControls)
