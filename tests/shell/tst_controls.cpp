@@ -85,6 +85,8 @@ private slots:
     void hintsAreToolTips();
     void hintNamesControl_data();
     void hintNamesControl();
+    void glyphButtonRenderings_data();
+    void glyphButtonRenderings();
     void glyphButtonKeyboard_data();
     void glyphButtonKeyboard();
     void linkLabelOpensCaption_data();
@@ -253,6 +255,68 @@ void TestControls::hintNamesControl()
     QVERIFY(node);
     QCOMPARE(node->text(QAccessible::Name), name);
     QCOMPARE(node->role(), kind == QLatin1String("image") ? QAccessible::Graphic : QAccessible::PushButton);
+}
+
+void TestControls::glyphButtonRenderings_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QColor>("frame");  // the edge pixels
+    QTest::addColumn<QColor>("glyph");  // where the glyph's block begins, unpressed
+    QTest::addColumn<QPoint>("offset"); // where the block begins, relative to unpressed
+    const QColor face = fw::GlyphButton::faceColor();
+    // The frames are the colours a shade darker, as RGB pixels.
+    const QColor hot = QColor(fw::GlyphButton::hotFrameColor().darker(115).rgb());
+    const QColor focus = QColor(fw::GlyphButton::focusFrameColor().darker(115).rgb());
+    const QColor red(200, 20, 20);
+    QTest::newRow("normal") << "normal" << face << red << QPoint(0, 0);
+    QTest::newRow("under the mouse") << "hot" << hot << red << QPoint(0, 0);
+    QTest::newRow("focused") << "focus" << focus << red << QPoint(0, 0);
+    QTest::newRow("focused, under the mouse") << "focus hot" << hot << red << QPoint(0, 0);
+    QTest::newRow("pressed") << "down" << hot << face << QPoint(1, 1);
+    QTest::newRow("disabled") << "disabled" << face << QColor(Qt::gray) << QPoint(0, 0);
+}
+
+void TestControls::glyphButtonRenderings()
+{
+    QFETCH(QString, state);
+    QFETCH(QColor, frame);
+    QFETCH(QColor, glyph);
+    QFETCH(QPoint, offset);
+    // Two 16 x 16 glyphs on white, the transparent colour: a red block and a grey one, both at (2, 2).
+    QImage glyphs(32, 16, QImage::Format_RGB32);
+    glyphs.fill(Qt::white);
+    QPainter(&glyphs).fillRect(2, 2, 12, 12, QColor(200, 20, 20));
+    QPainter(&glyphs).fillRect(18, 2, 12, 12, Qt::gray);
+    fw::Picture picture(glyphs);
+    picture.setTransparentColor(qRgb(255, 255, 255));
+    fw::Form form;
+    form.setBounds(0, 0, 80, 40);
+    auto* other = new fw::GlyphButton(&form);
+    other->setGeometry(40, 0, 30, 25);
+    auto* button = new fw::GlyphButton(&form);
+    button->setGeometry(0, 0, 30, 25);
+    button->setGlyph(picture);
+    form.show();
+    QVERIFY(xtest::waitExposed(&form));
+    (state.contains(QLatin1String("focus")) ? button : other)->setFocus();
+    QTRY_VERIFY(button->hasFocus() == state.contains(QLatin1String("focus")));
+    if (state.contains(QLatin1String("hot"))) {
+        button->setAttribute(Qt::WA_UnderMouse);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(button, &enter);
+    }
+    button->setDown(state == QLatin1String("down"));
+    button->setEnabled(state != QLatin1String("disabled"));
+    const QImage shown = button->grab().toImage();
+    for (const QPoint edge : {QPoint(0, 0), QPoint(15, 0), QPoint(29, 12), QPoint(15, 24)})
+        QCOMPARE(QColor(shown.pixel(edge)), frame);
+    // The glyph is centred: its block at (7 + 2, 4 + 2), one pixel further right and down while pressed.
+    QCOMPARE(QColor(shown.pixel(QPoint(9, 6))), glyph);
+    QCOMPARE(QColor(shown.pixel(QPoint(9, 6) + offset)),
+             state == QLatin1String("disabled") ? glyph : QColor(200, 20, 20));
+    QCOMPARE(QColor(shown.pixel(QPoint(9, 6) + offset + QPoint(11, 11))),
+             state == QLatin1String("disabled") ? glyph : QColor(200, 20, 20));
+    QCOMPARE(QColor(shown.pixel(QPoint(9, 6) + offset + QPoint(12, 12))), fw::GlyphButton::faceColor());
 }
 
 void TestControls::glyphButtonKeyboard_data()
