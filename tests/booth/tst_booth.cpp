@@ -27,6 +27,7 @@ private slots:
     void overlayWhiteShowsThePortraitAndPassesClicks();
     void pictureButtonClicks();
     void keyboardReachesOnlyGlyphButtons();
+    void tabFollowsTheTable();
     void helpButton();
     void closeButtonPlaysItsCueAndEndsTheProgram(); // last: the booth is gone afterwards
 };
@@ -146,6 +147,24 @@ void TestBooth::keyboardReachesOnlyGlyphButtons()
     QTRY_VERIFY(Frm_Images->isVisible());
     Frm_Images->hide();
     QTRY_COMPARE(QApplication::activeWindow(), Frm_main);
+}
+
+void TestBooth::tabFollowsTheTable()
+{
+    // The glyph buttons in the order of their tab positions in the window's table.
+    QList<std::pair<int, QString>> chain;
+    for (const fw::Control<TFrm_main>& control : TFrm_main::controlTable())
+        if (const auto* glyph = std::get_if<fw::row::GlyphButton<TFrm_main>>(&control); glyph && glyph->tab)
+            chain.append({glyph->tab, QString::fromUtf8(glyph->name)});
+    std::sort(chain.begin(), chain.end());
+    QVERIFY(chain.size() == 3);
+    QVERIFY(Frm_main->BtnSaveAs->isVisible()); // shown by the shot before
+    QTRY_COMPARE(QApplication::activeWindow(), Frm_main);
+    Frm_main->findChild<QWidget*>(chain.first().second)->setFocus();
+    for (qsizetype i = 1; i <= chain.size(); ++i) {
+        xtest::key(QStringLiteral("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), chain[i % chain.size()].second);
+    }
 }
 
 void TestBooth::helpButton()
