@@ -5,6 +5,19 @@
 
 namespace fw {
 
+namespace {
+
+// A new control of type T on `parent`, named and placed.
+template <class T> T* placed(QWidget* parent, const QString& name, QRect geometry)
+{
+    auto* control = new T(parent);
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
+
+} // namespace
+
 QColor buttonFaceColor()
 {
     return QApplication::palette().color(QPalette::Button);
@@ -32,18 +45,14 @@ QLabel* makeLabel(QWidget* parent, const QString& name, QRect geometry, const QS
 
 LinkLabel* makeLinkLabel(QWidget* parent, const QString& name, QRect geometry, const QString& caption)
 {
-    auto* link = new LinkLabel(parent);
-    link->setObjectName(name);
+    auto* link = placed<LinkLabel>(parent, name, geometry);
     link->setText(caption);
-    link->setGeometry(geometry);
     return link;
 }
 
 QFrame* makeRule(QWidget* parent, const QString& name, QRect geometry)
 {
-    auto* rule = new QFrame(parent);
-    rule->setObjectName(name);
-    rule->setGeometry(geometry);
+    auto* rule = placed<QFrame>(parent, name, geometry);
     // One pixel leaves no room for a drawn bevel: the rule is the bevel's shadow colour itself.
     rule->setFrameShape(QFrame::NoFrame);
     setBackground(rule, QApplication::palette().color(QPalette::Mid));
@@ -52,9 +61,7 @@ QFrame* makeRule(QWidget* parent, const QString& name, QRect geometry)
 
 ImageControl* makeImage(QWidget* parent, const QString& name, QRect geometry, const QString& picture, ImageLook look)
 {
-    auto* image = new ImageControl(parent);
-    image->setObjectName(name);
-    image->setGeometry(geometry);
+    auto* image = placed<ImageControl>(parent, name, geometry);
     image->setStretch(look.stretch);
     if (look.transparent)
         image->setTransparent(true);
@@ -77,9 +84,7 @@ ShapeButton* makePictureButton(QWidget* parent, const QString& name, QPoint posi
 
 GlyphButton* makeGlyphButton(QWidget* parent, const QString& name, QRect geometry, const QString& picture)
 {
-    auto* button = new GlyphButton(parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
+    auto* button = placed<GlyphButton>(parent, name, geometry);
     button->setGlyph(artPicture(picture));
     return button;
 }
