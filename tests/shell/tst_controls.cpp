@@ -44,6 +44,17 @@ fw::Picture disc()
     return fw::Picture(image);
 }
 
+// Two glyph buttons side by side on `form`.
+std::pair<fw::GlyphButton*, fw::GlyphButton*> glyphButtons(fw::Form& form)
+{
+    form.setBounds(0, 0, 100, 40);
+    auto* first = new fw::GlyphButton(&form);
+    first->setGeometry(0, 0, 30, 25);
+    auto* second = new fw::GlyphButton(&form);
+    second->setGeometry(32, 0, 30, 25);
+    return {first, second};
+}
+
 // A window whose every handler fails; the timer's handler stops the timer first.
 class FailingWindow : public fw::Form
 {
@@ -290,11 +301,7 @@ void TestControls::glyphButtonRenderings()
     fw::Picture picture(glyphs);
     picture.setTransparentColor(qRgb(255, 255, 255));
     fw::Form form;
-    form.setBounds(0, 0, 80, 40);
-    auto* other = new fw::GlyphButton(&form);
-    other->setGeometry(40, 0, 30, 25);
-    auto* button = new fw::GlyphButton(&form);
-    button->setGeometry(0, 0, 30, 25);
+    const auto [button, other] = glyphButtons(form);
     button->setGlyph(picture);
     form.show();
     QVERIFY(xtest::waitExposed(&form));
@@ -331,11 +338,7 @@ void TestControls::glyphButtonKeyboard()
 {
     QFETCH(int, key);
     fw::Form form;
-    form.setBounds(0, 0, 100, 40);
-    auto* first = new fw::GlyphButton(&form);
-    first->setGeometry(0, 0, 30, 25);
-    auto* second = new fw::GlyphButton(&form);
-    second->setGeometry(32, 0, 30, 25);
+    const auto [first, second] = glyphButtons(form);
     int firstClicks = 0, secondClicks = 0;
     connect(first, &QAbstractButton::clicked, this, [&] { ++firstClicks; });
     connect(second, &QAbstractButton::clicked, this, [&] { ++secondClicks; });
