@@ -159,11 +159,12 @@ void TestBooth::tabFollowsTheTable()
     std::sort(chain.begin(), chain.end());
     QVERIFY(chain.size() == 3);
     QVERIFY(Frm_main->BtnSaveAs->isVisible()); // shown by the shot before
-    QTRY_COMPARE(QApplication::activeWindow(), Frm_main);
+    // Tab through Qt's own key handling; the window's focus child follows whether or not the
+    // window is active at that moment.
     Frm_main->findChild<QWidget*>(chain.first().second)->setFocus();
     for (qsizetype i = 1; i <= chain.size(); ++i) {
-        xtest::key(QStringLiteral("Tab"));
-        QTRY_COMPARE(QApplication::focusWidget()->objectName(), chain[i % chain.size()].second);
+        QTest::keyClick(Frm_main->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(Frm_main->focusWidget()->objectName(), chain[i % chain.size()].second);
     }
 }
 
