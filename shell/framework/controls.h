@@ -32,7 +32,9 @@ namespace fw {
 // order, which is also the stacking order (a later control lies above an earlier one). Each kind of
 // control has a row type of its own holding only what that kind uses, so a table names every field
 // it sets and a field the kind lacks does not compile. `member` is the window's field the row
-// fills; `name` the control's object name. Geometries are in client coordinates.
+// fills; `name` the control's object name. Geometries are in client coordinates. The fields without
+// a default (member, name and the place) are required: a row that leaves one out draws the
+// missing-initialiser warning, an error in this build.
 namespace row {
 
 // An ImageControl: its picture at natural size or stretched; a click runs the handler.
