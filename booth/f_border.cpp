@@ -22,12 +22,13 @@ QString fileName(int n)
     return QString::number(n) + QStringLiteral(".bmp");
 }
 
-// clang-format off
 const fw::Control<Tfrm_border> kControls[] = {
-    // kind                  member                       name            position and size   picture
-    {fw::ControlKind::Image, &Tfrm_border::Image_border,  "Image_border", {0, 0, 240, 180},   "sample_border.png", "", "", nullptr, fw::Stretch},
+    fw::row::Image{.member = &Tfrm_border::Image_border,
+                   .name = "Image_border",
+                   .geometry = {0, 0, 240, 180},
+                   .picture = "sample_border.png",
+                   .stretch = true},
 };
-// clang-format on
 
 } // namespace
 

@@ -6,13 +6,16 @@
 namespace {
 
 // The preview copy beneath, the border above it.
-// clang-format off
 const fw::Control<Tfrm_getpic> kControls[] = {
-    // kind                  member                       name            position and size   picture
-    {fw::ControlKind::Image, &Tfrm_getpic::Image_people,  "Image_people", {0, 0, 240, 180},   "", "", "", nullptr, fw::Stretch},
-    {fw::ControlKind::Image, &Tfrm_getpic::Image_border,  "Image_border", {0, 0, 240, 180},   "", "", "", nullptr, fw::Stretch | fw::Transparent | fw::HandCursor},
+    fw::row::Image{
+        .member = &Tfrm_getpic::Image_people, .name = "Image_people", .geometry = {0, 0, 240, 180}, .stretch = true},
+    fw::row::Image{.member = &Tfrm_getpic::Image_border,
+                   .name = "Image_border",
+                   .geometry = {0, 0, 240, 180},
+                   .stretch = true,
+                   .transparent = true,
+                   .cursor = Qt::PointingHandCursor},
 };
-// clang-format on
 
 } // namespace
 

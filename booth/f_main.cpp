@@ -30,30 +30,29 @@ CaptureSurface* CaptureWnd = nullptr;
 
 namespace {
 
-using fw::ControlKind;
-using Row = fw::Control<TFrm_main>;
+namespace row = fw::row;
 
 // Every control of the booth window, in stacking order. Picture buttons take their size from
 // their picture.
 // clang-format off
-const Row kControls[] = {
-    // kind                      member                   name             position and size     picture              caption    hint              handler                         options
-    {ControlKind::Image,         &TFrm_main::Image_back,   "Image_back",    {0, 0, 613, 446},     "frame.png",         "",        "",               nullptr,                        fw::Stretch},
-    {ControlKind::Image,         &TFrm_main::Image_people, "Image_people",  {25, 25, 240, 180},   "portrait.png",      "",        "",               &TFrm_main::Image_peopleClick,  fw::Stretch},
-    {ControlKind::Image,         &TFrm_main::image_getpic, "image_getpic",  {336, 24, 240, 180},  "frame.png",         "",        "",               &TFrm_main::Image_peopleClick,  fw::Stretch},
-    {ControlKind::PictureButton, &TFrm_main::Btnleft,      "Btnleft",       {24, 224, 0, 0},      "btn_left.png",      "",        "向后",           &TFrm_main::BtnleftClick},
-    {ControlKind::PictureButton, &TFrm_main::btn_setpic,   "btn_setpic",    {96, 216, 0, 0},      "btn_shot.png",      "",        "拍照",           &TFrm_main::btn_setpicClick},
-    {ControlKind::PictureButton, &TFrm_main::Btnright,     "Btnright",      {192, 224, 0, 0},     "btn_right.png",     "",        "向前",           &TFrm_main::BtnrightClick},
-    {ControlKind::PictureButton, &TFrm_main::bBtnstart,    "bBtnstart",     {104, 328, 0, 0},     "btn_camera.png",    "",        "打开摄像头",     &TFrm_main::bBtnstartClick},
-    {ControlKind::PictureButton, &TFrm_main::BBtnclose,    "BBtnclose",     {488, 328, 0, 0},     "btn_power.png",     "",        "",               &TFrm_main::BBtncloseClick},
-    {ControlKind::GlyphButton,   &TFrm_main::RzBitBtn1,    "RzBitBtn1",     {336, 208, 30, 25},   "glyph_help.png",    "Execute", "帮助",           &TFrm_main::RzBitBtn1Click},
-    {ControlKind::GlyphButton,   &TFrm_main::Btnshow,      "Btnshow",       {368, 208, 30, 25},   "glyph_picture.png", "",        "打开照片组面板", &TFrm_main::BtnshowClick},
-    {ControlKind::GlyphButton,   &TFrm_main::BtnSaveAs,    "BtnSaveAs",     {400, 208, 30, 25},   "glyph_save.png",    "",        "另存照片",       &TFrm_main::savepicExecute,     fw::Hidden},
-    {ControlKind::Label,         &TFrm_main::LabNum,       "LabNum",        {528, 216, 49, 13},   "",                  "第 1 张"},
-    {ControlKind::LinkLabel,     &TFrm_main::RzURLLabel1,  "RzURLLabel1",   {16, 416, 114, 13},   "",                  "framebooth.example"},
-    {ControlKind::MediaPlayer,   &TFrm_main::MP,           "MP"},
-    {ControlKind::Timer,         &TFrm_main::Timer1,       "Timer1",        {},                   "",                  "",        "",               &TFrm_main::Timer1Timer},
-    {ControlKind::SaveDialog,    &TFrm_main::SavePicDialog, "SavePicDialog"},
+const fw::Control<TFrm_main> kControls[] = {
+    row::Image{.member = &TFrm_main::Image_back,          .name = "Image_back",    .geometry = {0, 0, 613, 446},    .picture = "frame.png",         .accessibleName = "背景",       .stretch = true},
+    row::Image{.member = &TFrm_main::Image_people,        .name = "Image_people",  .geometry = {25, 25, 240, 180},  .picture = "portrait.png",      .accessibleName = "预览",       .stretch = true, .handler = &TFrm_main::Image_peopleClick},
+    row::Image{.member = &TFrm_main::image_getpic,        .name = "image_getpic",  .geometry = {336, 24, 240, 180}, .picture = "frame.png",         .accessibleName = "拍好的照片", .stretch = true, .handler = &TFrm_main::Image_peopleClick},
+    row::PictureButton{.member = &TFrm_main::Btnleft,     .name = "Btnleft",       .position = {24, 224},           .picture = "btn_left.png",      .hint = "向后",           .handler = &TFrm_main::BtnleftClick},
+    row::PictureButton{.member = &TFrm_main::btn_setpic,  .name = "btn_setpic",    .position = {96, 216},           .picture = "btn_shot.png",      .hint = "拍照",           .handler = &TFrm_main::btn_setpicClick},
+    row::PictureButton{.member = &TFrm_main::Btnright,    .name = "Btnright",      .position = {192, 224},          .picture = "btn_right.png",     .hint = "向前",           .handler = &TFrm_main::BtnrightClick},
+    row::PictureButton{.member = &TFrm_main::bBtnstart,   .name = "bBtnstart",     .position = {104, 328},          .picture = "btn_camera.png",    .hint = "打开摄像头",     .handler = &TFrm_main::bBtnstartClick},
+    row::PictureButton{.member = &TFrm_main::BBtnclose,   .name = "BBtnclose",     .position = {488, 328},          .picture = "btn_power.png",     .accessibleName = "关闭", .handler = &TFrm_main::BBtncloseClick},
+    // Only the glyph buttons take the focus, in their tab order.
+    row::GlyphButton{.member = &TFrm_main::RzBitBtn1,     .name = "RzBitBtn1",     .geometry = {336, 208, 30, 25},  .picture = "glyph_help.png",    .hint = "帮助",           .tab = 3, .handler = &TFrm_main::RzBitBtn1Click},
+    row::GlyphButton{.member = &TFrm_main::Btnshow,       .name = "Btnshow",       .geometry = {368, 208, 30, 25},  .picture = "glyph_picture.png", .hint = "打开照片组面板", .tab = 2, .handler = &TFrm_main::BtnshowClick},
+    row::GlyphButton{.member = &TFrm_main::BtnSaveAs,     .name = "BtnSaveAs",     .geometry = {400, 208, 30, 25},  .picture = "glyph_save.png",    .hint = "另存照片",       .tab = 1, .hidden = true, .handler = &TFrm_main::savepicExecute},
+    row::Label{.member = &TFrm_main::LabNum,              .name = "LabNum",        .geometry = {528, 216, 49, 13},  .caption = "第 1 张"},
+    row::LinkLabel{.member = &TFrm_main::RzURLLabel1,     .name = "RzURLLabel1",   .geometry = {16, 416, 114, 13},  .caption = "framebooth.example"},
+    row::MediaPlayer{.member = &TFrm_main::MP,            .name = "MP"},
+    row::Timer{.member = &TFrm_main::Timer1,              .name = "Timer1",        .handler = &TFrm_main::Timer1Timer},
+    row::SaveDialog{.member = &TFrm_main::SavePicDialog,  .name = "SavePicDialog"},
 };
 // clang-format on
 
@@ -65,18 +64,15 @@ TFrm_main::TFrm_main()
     fw::setBackground(this, Qt::white);
     setFixedBounds(242, 206, 613, 446);
 
-    fw::makeControls(this, kControls);
-    // Names for screen readers where no hint names the control.
-    Image_back->setAccessibleName(QStringLiteral("背景"));
-    Image_people->setAccessibleName(QStringLiteral("预览"));
-    image_getpic->setAccessibleName(QStringLiteral("拍好的照片"));
-    BBtnclose->setAccessibleName(QStringLiteral("关闭"));
-    // Only the glyph buttons take the focus, in this order.
-    setTabOrder(BtnSaveAs, Btnshow);
-    setTabOrder(Btnshow, RzBitBtn1);
+    fw::makeControls(this, controlTable());
     Timer1->setInterval(10);
     SavePicDialog->setDefaultExt(QStringLiteral("bmp"));
     SavePicDialog->setFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+}
+
+std::span<const fw::Control<TFrm_main>> TFrm_main::controlTable()
+{
+    return kControls;
 }
 
 TFrm_main::~TFrm_main()

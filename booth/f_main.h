@@ -3,8 +3,10 @@
 #include "shell/framework/widgets/form.h"
 
 #include <memory>
+#include <span>
 
 namespace fw {
+template <class Window> struct Control;
 class GlyphButton;
 class Picture;
 class ImageControl;
@@ -28,6 +30,9 @@ class TFrm_main : public fw::Form
 public:
     TFrm_main();
     ~TFrm_main() override;
+
+    // The rows the window builds its controls from, in stacking order.
+    static std::span<const fw::Control<TFrm_main>> controlTable();
 
     void FormCreate() override;
     bool FormCloseQuery() override { return true; }

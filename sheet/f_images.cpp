@@ -23,28 +23,26 @@ constexpr Tstation kSlotTable[TFrm_Images::kSlotCount] = {
     {310, 252, 150, 120}, {10, 372, 225, 168},  {235, 372, 225, 168},
 };
 
-using fw::ControlKind;
-using Row = fw::Control<TFrm_Images>;
+namespace row = fw::row;
 
 // The fixed controls of the panel, in stacking order; the slot images are created later by
 // FormCreate and lie above them.
 // clang-format off
-const Row kControls[] = {
-    // kind                      member                         name              position and size     picture            caption                        hint             handler                               options
-    {ControlKind::Image,         &TFrm_Images::Image_back,      "Image_back",     {0, 0, 754, 576},     "frame.png",       "",                            "",              nullptr,                              fw::Stretch | fw::ArrowCursor},
-    {ControlKind::PictureButton, &TFrm_Images::btn_setpic,      "btn_setpic",     {504, 72, 105, 121},  "btn_printer.png", "",                            "打印保存",      &TFrm_Images::btn_setpicClick,          fw::FixedSize},
-    {ControlKind::PictureButton, &TFrm_Images::RzShapeButton1,  "RzShapeButton1", {504, 200, 105, 113}, "btn_green.png",   "",                            "返回拍面版照",  &TFrm_Images::RzShapeButton1Click,      fw::FixedSize | fw::HintHidden},
-    {ControlKind::Label,         &TFrm_Images::Label5,          "Label5",         {624, 120, 97, 13},   "",                "打印保存"},
-    {ControlKind::Label,         &TFrm_Images::Label6,          "Label6",         {624, 240, 97, 13},   "",                "返回继续"},
-    {ControlKind::Label,         &TFrm_Images::Label1,          "Label1",         {520, 448, 89, 13},   "",                "Version:        1.0"},
-    {ControlKind::Label,         &TFrm_Images::Label4,          "Label4",         {520, 472, 129, 13},  "",                "Author:         Framebooth"},
-    {ControlKind::Label,         &TFrm_Images::Label2,          "Label2",         {520, 496, 49, 13},   "",                "Email:"},
-    {ControlKind::Label,         &TFrm_Images::Label3,          "Label3",         {520, 520, 42, 13},   "",                "Website:"},
-    {ControlKind::Rule,          &TFrm_Images::Panel1,          "Panel1",         {488, 48, 1, 473}},
-    {ControlKind::Rule,          &TFrm_Images::Panel2,          "Panel2",         {456, 360, 241, 1}},
-    {ControlKind::Image,         &TFrm_Images::Image1,          "Image1",         {512, 360, 153, 89},  "logo.png",        "",                            "",              nullptr,                              fw::Stretch},
-    {ControlKind::LinkLabel,     &TFrm_Images::RzURLLabel2,     "RzURLLabel2",    {584, 496, 119, 13},  "",                "hi@framebooth.example"},
-    {ControlKind::LinkLabel,     &TFrm_Images::RzURLLabel1,     "RzURLLabel1",    {584, 520, 114, 13},  "",                "framebooth.example"},
+const fw::Control<TFrm_Images> kControls[] = {
+    row::Image{.member = &TFrm_Images::Image_back,              .name = "Image_back",     .geometry = {0, 0, 754, 576},     .picture = "frame.png",       .accessibleName = "背景", .stretch = true, .cursor = Qt::ArrowCursor},
+    row::PictureButton{.member = &TFrm_Images::btn_setpic,      .name = "btn_setpic",     .position = {504, 72},  .size = {105, 121}, .picture = "btn_printer.png", .hint = "打印保存",     .handler = &TFrm_Images::btn_setpicClick},
+    row::PictureButton{.member = &TFrm_Images::RzShapeButton1,  .name = "RzShapeButton1", .position = {504, 200}, .size = {105, 113}, .picture = "btn_green.png",   .hint = "返回拍面版照", .showHint = false, .handler = &TFrm_Images::RzShapeButton1Click},
+    row::Label{.member = &TFrm_Images::Label5,                  .name = "Label5",         .geometry = {624, 120, 97, 13},   .caption = "打印保存"},
+    row::Label{.member = &TFrm_Images::Label6,                  .name = "Label6",         .geometry = {624, 240, 97, 13},   .caption = "返回继续"},
+    row::Label{.member = &TFrm_Images::Label1,                  .name = "Label1",         .geometry = {520, 448, 89, 13},   .caption = "Version:        1.0"},
+    row::Label{.member = &TFrm_Images::Label4,                  .name = "Label4",         .geometry = {520, 472, 129, 13},  .caption = "Author:         Framebooth"},
+    row::Label{.member = &TFrm_Images::Label2,                  .name = "Label2",         .geometry = {520, 496, 49, 13},   .caption = "Email:"},
+    row::Label{.member = &TFrm_Images::Label3,                  .name = "Label3",         .geometry = {520, 520, 42, 13},   .caption = "Website:"},
+    row::Rule{.member = &TFrm_Images::Panel1,                   .name = "Panel1",         .geometry = {488, 48, 1, 473}},
+    row::Rule{.member = &TFrm_Images::Panel2,                   .name = "Panel2",         .geometry = {456, 360, 241, 1}},
+    row::Image{.member = &TFrm_Images::Image1,                  .name = "Image1",         .geometry = {512, 360, 153, 89},  .picture = "logo.png",        .accessibleName = "标志", .stretch = true},
+    row::LinkLabel{.member = &TFrm_Images::RzURLLabel2,         .name = "RzURLLabel2",    .geometry = {584, 496, 119, 13},  .caption = "hi@framebooth.example"},
+    row::LinkLabel{.member = &TFrm_Images::RzURLLabel1,         .name = "RzURLLabel1",    .geometry = {584, 520, 114, 13},  .caption = "framebooth.example"},
 };
 // clang-format on
 
@@ -57,12 +55,9 @@ TFrm_Images::TFrm_Images()
     setStayOnTop(true);
     setFixedBounds(160, 96, 754, 576);
 
-    fw::makeControls(this, kControls);
+    fw::makeControls(this, controlTable());
     for (fw::LinkLabel* link : {RzURLLabel2, RzURLLabel1})
         link->setBackgroundColor(QColor(0xFF, 0xFB, 0xF0));
-    // Names for screen readers where no hint names the control.
-    Image_back->setAccessibleName(QStringLiteral("背景"));
-    Image1->setAccessibleName(QStringLiteral("标志"));
 
     Q_INIT_RESOURCE(sheetreport);
     QFile templ(QStringLiteral(":/sheet/sheetreport.json"));
@@ -72,6 +67,11 @@ TFrm_Images::TFrm_Images()
 
 TFrm_Images::~TFrm_Images() = default;
 
+std::span<const fw::Control<TFrm_Images>> TFrm_Images::controlTable()
+{
+    return kControls;
+}
+
 void TFrm_Images::FormCreate()
 {
     for (int i = 0; i < kSlotCount; ++i)
@@ -80,7 +80,7 @@ void TFrm_Images::FormCreate()
         // Owned by and placed on the panel through its instance variable, which is already set.
         fw::ImageControl* slot = fw::makeImage(
             Frm_Images, QStringLiteral("SlotImage%1").arg(i),
-            QRect(Stations[i]->Left, Stations[i]->Top, Stations[i]->Width, Stations[i]->Height), {}, fw::Stretch);
+            QRect(Stations[i]->Left, Stations[i]->Top, Stations[i]->Width, Stations[i]->Height), {}, {.stretch = true});
         slot->setVisible(true);
         {
             auto canvas = slot->canvas();

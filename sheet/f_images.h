@@ -5,8 +5,10 @@
 
 #include <array>
 #include <memory>
+#include <span>
 
 namespace fw {
+template <class Window> struct Control;
 class ImageControl;
 class Picture;
 class LinkLabel;
@@ -32,6 +34,9 @@ class TFrm_Images : public fw::Form
 public:
     TFrm_Images();
     ~TFrm_Images() override;
+
+    // The rows the panel builds its fixed controls from, in stacking order.
+    static std::span<const fw::Control<TFrm_Images>> controlTable();
 
     void FormCreate() override;
 

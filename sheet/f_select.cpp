@@ -9,12 +9,14 @@ namespace {
 
 // Fills the client area (and follows its size); the frame's bottom-left colour is left undrawn and
 // shows the background.
-// clang-format off
 const fw::Control<Tfrm_select> kControls[] = {
-    // kind                  member                 name      position and size   picture
-    {fw::ControlKind::Image, &Tfrm_select::Image1,  "Image1", {0, 0, 150, 120},   "frame.png", "", "", nullptr, fw::Stretch | fw::Transparent},
+    fw::row::Image{.member = &Tfrm_select::Image1,
+                   .name = "Image1",
+                   .geometry = {0, 0, 150, 120},
+                   .picture = "frame.png",
+                   .stretch = true,
+                   .transparent = true},
 };
-// clang-format on
 
 } // namespace
 

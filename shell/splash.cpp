@@ -11,12 +11,11 @@ namespace {
 // A framed photograph and four sample photographs beside it.
 // clang-format off
 const fw::Control<TF_splash> kControls[] = {
-    // kind                  member              name      position and size     picture
-    {fw::ControlKind::Image, &TF_splash::Image1, "Image1", {0, 0, 241, 185},     "splash_photo.png"},
-    {fw::ControlKind::Image, &TF_splash::Image2, "Image2", {240, 0, 121, 90},    "splash_1.png", "", "", nullptr, fw::Stretch},
-    {fw::ControlKind::Image, &TF_splash::Image3, "Image3", {240, 90, 121, 90},   "splash_2.png", "", "", nullptr, fw::Stretch},
-    {fw::ControlKind::Image, &TF_splash::Image4, "Image4", {360, 0, 121, 90},    "splash_3.png", "", "", nullptr, fw::Stretch},
-    {fw::ControlKind::Image, &TF_splash::Image5, "Image5", {360, 90, 121, 90},   "splash_4.png", "", "", nullptr, fw::Stretch},
+    fw::row::Image{.member = &TF_splash::Image1, .name = "Image1", .geometry = {0, 0, 241, 185},   .picture = "splash_photo.png"},
+    fw::row::Image{.member = &TF_splash::Image2, .name = "Image2", .geometry = {240, 0, 121, 90},  .picture = "splash_1.png", .stretch = true},
+    fw::row::Image{.member = &TF_splash::Image3, .name = "Image3", .geometry = {240, 90, 121, 90}, .picture = "splash_2.png", .stretch = true},
+    fw::row::Image{.member = &TF_splash::Image4, .name = "Image4", .geometry = {360, 0, 121, 90},  .picture = "splash_3.png", .stretch = true},
+    fw::row::Image{.member = &TF_splash::Image5, .name = "Image5", .geometry = {360, 90, 121, 90}, .picture = "splash_4.png", .stretch = true},
 };
 // clang-format on
 

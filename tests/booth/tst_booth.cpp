@@ -2,6 +2,7 @@
 // overlay over the preview area, clicks on picture buttons, the keyboard and the help button.
 #include "../shell/xhelpers.h"
 #include "boothfixture.h"
+#include "controlrows.h"
 
 #include "shell/framework/widgets/glyphbutton.h"
 #include "shell/framework/widgets/imagecontrol.h"
@@ -26,6 +27,7 @@ private slots:
     void overlayWhiteShowsThePortraitAndPassesClicks();
     void pictureButtonClicks();
     void keyboardReachesOnlyGlyphButtons();
+    void tabFollowsTheTable();
     void helpButton();
     void closeButtonPlaysItsCueAndEndsTheProgram(); // last: the booth is gone afterwards
 };
@@ -39,44 +41,13 @@ void TestBooth::initTestCase()
 
 void TestBooth::controls_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<int>("cursor");
-    const int hand = Qt::PointingHandCursor;
-    const int arrow = Qt::ArrowCursor;
-    QTest::newRow("Image_back") << "Image_back" << QRect(0, 0, 613, 446) << "" << arrow;
-    QTest::newRow("Image_people") << "Image_people" << QRect(25, 25, 240, 180) << "" << arrow;
-    QTest::newRow("image_getpic") << "image_getpic" << QRect(336, 24, 240, 180) << "" << arrow;
-    QTest::newRow("Btnleft") << "Btnleft" << QRect(24, 224, 76, 92) << "向后" << hand;
-    QTest::newRow("btn_setpic") << "btn_setpic" << QRect(96, 216, 100, 108) << "拍照" << hand;
-    QTest::newRow("Btnright") << "Btnright" << QRect(192, 224, 76, 92) << "向前" << hand;
-    QTest::newRow("bBtnstart") << "bBtnstart" << QRect(104, 328, 84, 84) << "打开摄像头" << hand;
-    QTest::newRow("BBtnclose") << "BBtnclose" << QRect(488, 328, 92, 84) << "" << hand;
-    QTest::newRow("RzBitBtn1") << "RzBitBtn1" << QRect(336, 208, 30, 25) << "帮助" << hand;
-    QTest::newRow("Btnshow") << "Btnshow" << QRect(368, 208, 30, 25) << "打开照片组面板" << hand;
-    QTest::newRow("BtnSaveAs") << "BtnSaveAs" << QRect(400, 208, 30, 25) << "另存照片" << hand;
-    QTest::newRow("LabNum") << "LabNum" << QRect(528, 216, 49, 13) << "" << arrow;
-    QTest::newRow("RzURLLabel1") << "RzURLLabel1" << QRect(16, 416, 114, 13) << "" << hand;
+    controlrows::addRows(TFrm_main::controlTable());
 }
 
 void TestBooth::controls()
 {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, hint);
-    QFETCH(int, cursor);
-    auto* control = Frm_main->findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(int(control->cursor().shape()), cursor);
-    // Picture buttons and images show their own hint; every other control shows Qt's tool tip.
-    QString shown = control->toolTip();
-    if (auto* button = qobject_cast<fw::ShapeButton*>(control))
-        shown = button->hint();
-    else if (auto* image = qobject_cast<fw::ImageControl*>(control))
-        shown = image->hint();
-    QCOMPARE(shown, hint);
+    QFETCH(int, row);
+    controlrows::checkRow(Frm_main, TFrm_main::controlTable(), row);
 }
 
 void TestBooth::saveButtonHiddenBeforeTheFirstShot()
@@ -176,6 +147,25 @@ void TestBooth::keyboardReachesOnlyGlyphButtons()
     QTRY_VERIFY(Frm_Images->isVisible());
     Frm_Images->hide();
     QTRY_COMPARE(QApplication::activeWindow(), Frm_main);
+}
+
+void TestBooth::tabFollowsTheTable()
+{
+    // The glyph buttons in the order of their tab positions in the window's table.
+    QList<std::pair<int, QString>> chain;
+    for (const fw::Control<TFrm_main>& control : TFrm_main::controlTable())
+        if (const auto* glyph = std::get_if<fw::row::GlyphButton<TFrm_main>>(&control); glyph && glyph->tab)
+            chain.append({glyph->tab, QString::fromUtf8(glyph->name)});
+    std::sort(chain.begin(), chain.end());
+    QVERIFY(chain.size() == 3);
+    QVERIFY(Frm_main->BtnSaveAs->isVisible()); // shown by the shot before
+    // Tab through Qt's own key handling; the window's focus child follows whether or not the
+    // window is active at that moment.
+    Frm_main->findChild<QWidget*>(chain.first().second)->setFocus();
+    for (qsizetype i = 1; i <= chain.size(); ++i) {
+        QTest::keyClick(Frm_main->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(Frm_main->focusWidget()->objectName(), chain[i % chain.size()].second);
+    }
 }
 
 void TestBooth::helpButton()

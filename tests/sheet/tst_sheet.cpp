@@ -1,6 +1,7 @@
 // The photo sheet: slots filling with the shots, the slot cursor, the marker and the counter,
 // picking a slot by click or drag, the back button, and the placeholders.
 #include "../booth/boothfixture.h"
+#include "../booth/controlrows.h"
 #include "../shell/xhelpers.h"
 
 #include "shell/framework/widgets/controls.h"
@@ -103,39 +104,14 @@ void TestSheet::init()
 
 void TestSheet::panelControls_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text"); // caption of a label, hint of a picture button
-    QTest::newRow("Image_back") << "Image_back" << QRect(0, 0, 754, 576) << "";
-    QTest::newRow("btn_setpic") << "btn_setpic" << QRect(504, 72, 105, 121) << "打印保存";
-    QTest::newRow("RzShapeButton1") << "RzShapeButton1" << QRect(504, 200, 105, 113) << "返回拍面版照";
-    QTest::newRow("Label5") << "Label5" << QRect(624, 120, 97, 13) << "打印保存";
-    QTest::newRow("Label6") << "Label6" << QRect(624, 240, 97, 13) << "返回继续";
-    QTest::newRow("Panel1") << "Panel1" << QRect(488, 48, 1, 473) << "";
-    QTest::newRow("Panel2") << "Panel2" << QRect(456, 360, 241, 1) << "";
-    QTest::newRow("Image1") << "Image1" << QRect(512, 360, 153, 89) << "";
-    QTest::newRow("Label1") << "Label1" << QRect(520, 448, 89, 13) << "Version:        1.0";
-    QTest::newRow("Label4") << "Label4" << QRect(520, 472, 129, 13) << "Author:         Framebooth";
-    QTest::newRow("Label2") << "Label2" << QRect(520, 496, 49, 13) << "Email:";
-    QTest::newRow("RzURLLabel2") << "RzURLLabel2" << QRect(584, 496, 119, 13) << "hi@framebooth.example";
-    QTest::newRow("Label3") << "Label3" << QRect(520, 520, 42, 13) << "Website:";
-    QTest::newRow("RzURLLabel1") << "RzURLLabel1" << QRect(584, 520, 114, 13) << "framebooth.example";
+    controlrows::addRows(TFrm_Images::controlTable());
 }
 
 void TestSheet::panelControls()
 {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    auto* control = Frm_Images->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
-    if (auto* button = qobject_cast<fw::ShapeButton*>(control)) {
-        QCOMPARE(button->hint(), text);
-        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
-    } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        QCOMPARE(label->text(), text);
-    }
+    QFETCH(int, row);
+    controlrows::checkRow(Frm_Images, TFrm_Images::controlTable(), row);
+    QObject* control = Frm_Images->findChild<QObject*>(QTest::currentDataTag(), Qt::FindDirectChildrenOnly);
     if (auto* link = qobject_cast<fw::LinkLabel*>(control))
         QCOMPARE(link->palette().color(QPalette::Window), QColor(0xFF, 0xFB, 0xF0));
     // The slots were created after the fixed controls, so they lie above the background.
@@ -146,17 +122,16 @@ void TestSheet::panelControls()
 void TestSheet::rulesShowWhole_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::newRow("vertical, beside the slots") << "Panel1" << QRect(488, 48, 1, 473);
-    QTest::newRow("horizontal, across slot 9's edge and the logo") << "Panel2" << QRect(456, 360, 241, 1);
+    QTest::newRow("vertical, beside the slots") << "Panel1";
+    QTest::newRow("horizontal, across slot 9's edge and the logo") << "Panel2";
 }
 
 void TestSheet::rulesShowWhole()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     auto* rule = Frm_Images->findChild<QFrame*>(name, Qt::FindDirectChildrenOnly);
     QVERIFY(rule);
+    const QRect geometry = rule->geometry();
     const QRgb colour = rule->palette().color(QPalette::Window).rgb();
     // What the panel paints along the rule: the rule's colour everywhere, nothing above it.
     const QImage drawn = Frm_Images->clientPixels(geometry);

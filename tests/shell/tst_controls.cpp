@@ -3,6 +3,8 @@
 #include "xhelpers.h"
 
 #include "shell/framework/widgets/canvas.h"
+#include "shell/framework/widgets/controls.h"
+#include "shell/framework/widgets/errorreport.h"
 #include "shell/framework/widgets/form.h"
 #include "shell/framework/widgets/glyphbutton.h"
 #include "shell/framework/widgets/imagecontrol.h"
@@ -42,6 +44,46 @@ fw::Picture disc()
     return fw::Picture(image);
 }
 
+// Two glyph buttons side by side on `form`.
+std::pair<fw::GlyphButton*, fw::GlyphButton*> glyphButtons(fw::Form& form)
+{
+    form.setBounds(0, 0, 100, 40);
+    auto* first = new fw::GlyphButton(&form);
+    first->setGeometry(0, 0, 30, 25);
+    auto* second = new fw::GlyphButton(&form);
+    second->setGeometry(32, 0, 30, 25);
+    return {first, second};
+}
+
+// A window whose every handler fails; the timer's handler stops the timer first.
+class FailingWindow : public fw::Form
+{
+public:
+    fw::ShapeButton* picture = nullptr;
+    fw::GlyphButton* glyph = nullptr;
+    fw::ImageControl* image = nullptr;
+    fw::Timer* timer = nullptr;
+
+    void fail()
+    {
+        timer->setEnabled(false);
+        throw fw::Error(QStringLiteral("The handler failed"));
+    }
+};
+
+namespace row = fw::row;
+const fw::Control<FailingWindow> kFailingControls[] = {
+    row::PictureButton{
+        .member = &FailingWindow::picture, .name = "picture", .position = {0, 0}, .handler = &FailingWindow::fail},
+    row::GlyphButton{
+        .member = &FailingWindow::glyph, .name = "glyph", .geometry = {50, 0, 30, 25}, .handler = &FailingWindow::fail},
+    row::Image{.member = &FailingWindow::image,
+               .name = "image",
+               .geometry = {100, 0, 40, 40},
+               .handler = &FailingWindow::fail},
+    row::Timer{.member = &FailingWindow::timer, .name = "timer", .handler = &FailingWindow::fail},
+};
+
 } // namespace
 
 class TestControls : public QObject
@@ -54,6 +96,8 @@ private slots:
     void hintsAreToolTips();
     void hintNamesControl_data();
     void hintNamesControl();
+    void glyphButtonRenderings_data();
+    void glyphButtonRenderings();
     void glyphButtonKeyboard_data();
     void glyphButtonKeyboard();
     void linkLabelOpensCaption_data();
@@ -63,6 +107,8 @@ private slots:
     void timerEnableDoesNotRestart();
     void saveDialog_data();
     void saveDialog();
+    void handlerErrorShownOnce_data();
+    void handlerErrorShownOnce();
 };
 
 void TestControls::shapeButtonTakesOnlyItsShape()
@@ -222,6 +268,64 @@ void TestControls::hintNamesControl()
     QCOMPARE(node->role(), kind == QLatin1String("image") ? QAccessible::Graphic : QAccessible::PushButton);
 }
 
+void TestControls::glyphButtonRenderings_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QColor>("frame");  // the edge pixels
+    QTest::addColumn<QColor>("glyph");  // where the glyph's block begins, unpressed
+    QTest::addColumn<QPoint>("offset"); // where the block begins, relative to unpressed
+    const QColor face = fw::GlyphButton::faceColor();
+    // The frames are the colours a shade darker, as RGB pixels.
+    const QColor hot = QColor(fw::GlyphButton::hotFrameColor().darker(115).rgb());
+    const QColor focus = QColor(fw::GlyphButton::focusFrameColor().darker(115).rgb());
+    const QColor red(200, 20, 20);
+    QTest::newRow("normal") << "normal" << face << red << QPoint(0, 0);
+    QTest::newRow("under the mouse") << "hot" << hot << red << QPoint(0, 0);
+    QTest::newRow("focused") << "focus" << focus << red << QPoint(0, 0);
+    QTest::newRow("focused, under the mouse") << "focus hot" << hot << red << QPoint(0, 0);
+    QTest::newRow("pressed") << "down" << hot << face << QPoint(1, 1);
+    QTest::newRow("disabled") << "disabled" << face << QColor(Qt::gray) << QPoint(0, 0);
+}
+
+void TestControls::glyphButtonRenderings()
+{
+    QFETCH(QString, state);
+    QFETCH(QColor, frame);
+    QFETCH(QColor, glyph);
+    QFETCH(QPoint, offset);
+    // Two 16 x 16 glyphs on white, the transparent colour: a red block and a grey one, both at (2, 2).
+    QImage glyphs(32, 16, QImage::Format_RGB32);
+    glyphs.fill(Qt::white);
+    QPainter(&glyphs).fillRect(2, 2, 12, 12, QColor(200, 20, 20));
+    QPainter(&glyphs).fillRect(18, 2, 12, 12, Qt::gray);
+    fw::Picture picture(glyphs);
+    picture.setTransparentColor(qRgb(255, 255, 255));
+    fw::Form form;
+    const auto [button, other] = glyphButtons(form);
+    button->setGlyph(picture);
+    form.show();
+    QVERIFY(xtest::waitExposed(&form));
+    (state.contains(QLatin1String("focus")) ? button : other)->setFocus();
+    QTRY_VERIFY(button->hasFocus() == state.contains(QLatin1String("focus")));
+    if (state.contains(QLatin1String("hot"))) {
+        button->setAttribute(Qt::WA_UnderMouse);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(button, &enter);
+    }
+    button->setDown(state == QLatin1String("down"));
+    button->setEnabled(state != QLatin1String("disabled"));
+    const QImage shown = button->grab().toImage();
+    for (const QPoint edge : {QPoint(0, 0), QPoint(15, 0), QPoint(29, 12), QPoint(15, 24)})
+        QCOMPARE(QColor(shown.pixel(edge)), frame);
+    // The glyph is centred: its block at (7 + 2, 4 + 2), one pixel further right and down while pressed.
+    QCOMPARE(QColor(shown.pixel(QPoint(9, 6))), glyph);
+    QCOMPARE(QColor(shown.pixel(QPoint(9, 6) + offset)),
+             state == QLatin1String("disabled") ? glyph : QColor(200, 20, 20));
+    QCOMPARE(QColor(shown.pixel(QPoint(9, 6) + offset + QPoint(11, 11))),
+             state == QLatin1String("disabled") ? glyph : QColor(200, 20, 20));
+    QCOMPARE(QColor(shown.pixel(QPoint(9, 6) + offset + QPoint(12, 12))), fw::GlyphButton::faceColor());
+}
+
 void TestControls::glyphButtonKeyboard_data()
 {
     QTest::addColumn<int>("key");
@@ -234,11 +338,7 @@ void TestControls::glyphButtonKeyboard()
 {
     QFETCH(int, key);
     fw::Form form;
-    form.setBounds(0, 0, 100, 40);
-    auto* first = new fw::GlyphButton(&form);
-    first->setGeometry(0, 0, 30, 25);
-    auto* second = new fw::GlyphButton(&form);
-    second->setGeometry(32, 0, 30, 25);
+    const auto [first, second] = glyphButtons(form);
     int firstClicks = 0, secondClicks = 0;
     connect(first, &QAbstractButton::clicked, this, [&] { ++firstClicks; });
     connect(second, &QAbstractButton::clicked, this, [&] { ++secondClicks; });
@@ -392,6 +492,69 @@ void TestControls::saveDialog()
     QCOMPARE(dialog.execute(), confirmed);
     if (confirmed)
         QCOMPARE(dialog.fileName(), fileName);
+}
+
+void TestControls::handlerErrorShownOnce_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("picture button, click") << "picture";
+    QTest::newRow("glyph button, click") << "glyph";
+    QTest::newRow("glyph button, Enter") << "glyph key";
+    QTest::newRow("image, click") << "image";
+    QTest::newRow("timer, tick") << "timer";
+    QTest::newRow("image, drop on itself") << "drop";
+}
+
+void TestControls::handlerErrorShownOnce()
+{
+    // An exception that left through Qt's frames would end the signal's emission before its later
+    // receivers, and would reach this test function through the event delivery, failing it.
+    QFETCH(QString, event);
+    QStringList shown;
+    fw::ErrorReport::setRecorder([&](QMessageBox::Icon, const QString&, const QString& text) { shown << text; });
+    const auto stopRecording = qScopeGuard([] { fw::ErrorReport::setRecorder({}); });
+    FailingWindow window;
+    window.setBounds(0, 0, 160, 60);
+    fw::makeControls(&window, kFailingControls);
+    window.picture->setPicture(disc());
+    int later = 0; // receivers connected after the handler
+    const auto countLater = [&] { ++later; };
+    connect(window.picture, &fw::ShapeButton::clicked, this, countLater);
+    connect(window.glyph, &fw::GlyphButton::clicked, this, countLater);
+    connect(window.image, &fw::ImageControl::clicked, this, countLater);
+    connect(window.timer, &fw::Timer::timeout, this, countLater);
+    window.show();
+    QVERIFY(xtest::waitExposed(&window));
+
+    if (event == QLatin1String("picture")) {
+        QTest::mouseClick(window.picture, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!window.picture->isDown());
+    } else if (event == QLatin1String("glyph")) {
+        QTest::mouseClick(window.glyph, Qt::LeftButton, {}, QPoint(15, 12));
+        QVERIFY(!window.glyph->isDown());
+    } else if (event == QLatin1String("glyph key")) {
+        window.glyph->setFocus();
+        QTest::keyClick(window.glyph, Qt::Key_Return);
+    } else if (event == QLatin1String("image")) {
+        QTest::mouseClick(window.image, Qt::LeftButton, {}, QPoint(5, 5));
+    } else if (event == QLatin1String("timer")) {
+        window.timer->setInterval(0);
+        window.timer->setEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, xtest::kSlowMs);
+    } else {
+        window.image->setDragOverHandler([](QObject*) { return true; });
+        window.image->setDropHandler([](QObject*) { throw fw::Error(QStringLiteral("The handler failed")); });
+        window.image->setAutomaticDrag(true);
+        // A press through assistive technology: with automatic drag, the drop of the control on
+        // itself, from the event loop.
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(window.image);
+        QVERIFY(node && node->actionInterface());
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, xtest::kSlowMs);
+        later = 1; // a drop has no other receivers
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("The handler failed.")});
+    QCOMPARE(later, 1);
 }
 
 QTEST_MAIN(TestControls)

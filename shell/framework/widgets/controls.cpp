@@ -5,6 +5,19 @@
 
 namespace fw {
 
+namespace {
+
+// A new control of type T on `parent`, named and placed.
+template <class T> T* placed(QWidget* parent, const QString& name, QRect geometry)
+{
+    auto* control = new T(parent);
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
+
+} // namespace
+
 QColor buttonFaceColor()
 {
     return QApplication::palette().color(QPalette::Button);
@@ -30,114 +43,50 @@ QLabel* makeLabel(QWidget* parent, const QString& name, QRect geometry, const QS
     return label;
 }
 
+LinkLabel* makeLinkLabel(QWidget* parent, const QString& name, QRect geometry, const QString& caption)
+{
+    auto* link = placed<LinkLabel>(parent, name, geometry);
+    link->setText(caption);
+    return link;
+}
+
 QFrame* makeRule(QWidget* parent, const QString& name, QRect geometry)
 {
-    auto* rule = new QFrame(parent);
-    rule->setObjectName(name);
-    rule->setGeometry(geometry);
+    auto* rule = placed<QFrame>(parent, name, geometry);
     // One pixel leaves no room for a drawn bevel: the rule is the bevel's shadow colour itself.
     rule->setFrameShape(QFrame::NoFrame);
     setBackground(rule, QApplication::palette().color(QPalette::Mid));
     return rule;
 }
 
-ImageControl* makeImage(QWidget* parent, const QString& name, QRect geometry, const QString& picture, unsigned options)
+ImageControl* makeImage(QWidget* parent, const QString& name, QRect geometry, const QString& picture, ImageLook look)
 {
-    auto* image = new ImageControl(parent);
-    image->setObjectName(name);
-    image->setGeometry(geometry);
-    image->setStretch(options & Stretch);
-    if (options & Transparent)
+    auto* image = placed<ImageControl>(parent, name, geometry);
+    image->setStretch(look.stretch);
+    if (look.transparent)
         image->setTransparent(true);
     if (!picture.isEmpty())
         image->setPicture(artPicture(picture));
     return image;
 }
 
-namespace {
-
-QObject* makeWidget(QWidget* parent, ControlKind kind, const QString& name, QRect geometry, const QString& picture,
-                    const QString& caption, const QString& hint, unsigned options)
+ShapeButton* makePictureButton(QWidget* parent, const QString& name, QPoint position, QSize size,
+                               const QString& picture)
 {
-    switch (kind) {
-    case ControlKind::Image: {
-        ImageControl* image = makeImage(parent, name, geometry, picture, options);
-        if (!hint.isEmpty())
-            image->setHint(hint);
-        if (options & HintHidden)
-            image->setShowHint(false);
-        return image;
-    }
-    case ControlKind::PictureButton: {
-        auto* button = new ShapeButton(parent);
-        button->setObjectName(name);
-        if (options & FixedSize)
-            button->setFixedControlSize(geometry.width(), geometry.height());
-        button->setPicture(artPicture(picture));
-        button->move(geometry.topLeft());
-        button->setHint(hint);
-        if (options & HintHidden)
-            button->setShowHint(false);
-        return button;
-    }
-    case ControlKind::GlyphButton: {
-        auto* button = new GlyphButton(parent);
-        button->setObjectName(name);
-        button->setGeometry(geometry);
-        button->setGlyph(artPicture(picture));
-        button->setHint(hint); // names the button too: its caption is never drawn
-        button->setText(caption);
-        return button;
-    }
-    case ControlKind::Label:
-        return makeLabel(parent, name, geometry, caption);
-    case ControlKind::LinkLabel: {
-        auto* link = new LinkLabel(parent);
-        link->setObjectName(name);
-        link->setText(caption);
-        link->setGeometry(geometry);
-        return link;
-    }
-    case ControlKind::Rule:
-        return makeRule(parent, name, geometry);
-    case ControlKind::Timer:
-    case ControlKind::MediaPlayer:
-    case ControlKind::SaveDialog:
-        break;
-    }
-    return nullptr;
+    auto* button = new ShapeButton(parent);
+    button->setObjectName(name);
+    if (size.isValid())
+        button->setFixedControlSize(size.width(), size.height());
+    button->setPicture(artPicture(picture));
+    button->move(position);
+    return button;
 }
 
-} // namespace
-
-QObject* makeControl(QWidget* parent, ControlKind kind, const QString& name, QRect geometry, const QString& picture,
-                     const QString& caption, const QString& hint, unsigned options)
+GlyphButton* makeGlyphButton(QWidget* parent, const QString& name, QRect geometry, const QString& picture)
 {
-    QObject* control = nullptr;
-    switch (kind) {
-    case ControlKind::Timer:
-        control = new Timer(parent);
-        break;
-    case ControlKind::MediaPlayer:
-        control = new MediaPlayer(parent);
-        break;
-    case ControlKind::SaveDialog:
-        control = new SavePictureDialog(parent);
-        break;
-    default:
-        control = makeWidget(parent, kind, name, geometry, picture, caption, hint, options);
-        break;
-    }
-    control->setObjectName(name);
-    if (auto* widget = qobject_cast<QWidget*>(control)) {
-        if (options & ArrowCursor)
-            widget->setCursor(Qt::ArrowCursor);
-        if (options & HandCursor)
-            widget->setCursor(Qt::PointingHandCursor);
-        if (options & Hidden)
-            widget->setVisible(false);
-    }
-    return control;
+    auto* button = placed<GlyphButton>(parent, name, geometry);
+    button->setGlyph(artPicture(picture));
+    return button;
 }
 
 Picture artPicture(const QString& name)

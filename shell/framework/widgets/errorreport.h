@@ -22,9 +22,10 @@ public:
     // The same box over `parent` (the active window when none is given).
     static void showError(QWidget* parent, const QString& text);
 
-    // Runs an event handler and shows an exception that leaves it. Controls call their handlers
-    // through this, so that an exception never unwinds through Qt's own frames: Qt is built
-    // without exception support there and would leak the events and state those frames hold.
+    // Runs an event handler and shows an exception that leaves it. The connections of the control
+    // tables' handlers (see connectHandler) and image controls' drop handlers run through this, so
+    // that an exception never unwinds through Qt's own frames: Qt is built without exception
+    // support there and would leak the events and state those frames hold.
     template <typename Handler> static void run(Handler&& handler) noexcept
     {
         try {

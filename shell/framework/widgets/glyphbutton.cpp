@@ -1,17 +1,25 @@
 #include "shell/framework/widgets/glyphbutton.h"
 
-#include "shell/framework/widgets/errorreport.h"
-
 #include <QKeyEvent>
-#include <QPainter>
 
 namespace fw {
 
-GlyphButton::GlyphButton(QWidget* parent) : QAbstractButton(parent)
+GlyphButton::GlyphButton(QWidget* parent) : QToolButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The frame is one pixel of the face: the glyph stays centred whether it shows or not, and a
+    // press moves the glyph one pixel right and down. The hot frame wins over the focus frame.
+    const QString face = faceColor().name();
+    const QString hot = hotFrameColor().darker(115).name();
+    const QString focus = focusFrameColor().darker(115).name();
+    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %1; padding: 0; outline: none; }"
+                                 "QToolButton:focus { border-color: %3; }"
+                                 "QToolButton:hover, QToolButton:pressed { border-color: %2; }"
+                                 "QToolButton:pressed { padding: 2px 0 0 2px; }")
+                      .arg(face, hot, focus));
 }
 
 QColor GlyphButton::hotFrameColor()
@@ -38,27 +46,11 @@ void GlyphButton::setGlyph(const Picture& glyphs)
 {
     const QImage keyed = glyphs.withTransparency();
     const int half = keyed.width() / 2;
-    m_normal = keyed.copy(0, 0, half, keyed.height());
-    m_disabled = keyed.copy(half, 0, keyed.width() - half, keyed.height());
-    update();
-}
-
-void GlyphButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), faceColor());
-    const QImage& glyph = isEnabled() ? m_normal : m_disabled;
-    const int offset = isDown() ? 1 : 0;
-    painter.drawImage((width() - glyph.width()) / 2 + offset, (height() - glyph.height()) / 2 + offset, glyph);
-    QColor frame;
-    if (m_hot || isDown())
-        frame = hotFrameColor();
-    else if (hasFocus())
-        frame = focusFrameColor();
-    if (frame.isValid()) {
-        painter.setPen(frame.darker(115));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(keyed.copy(0, 0, half, keyed.height())), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(keyed.copy(half, 0, keyed.width() - half, keyed.height())), QIcon::Disabled);
+    setIcon(icon);
+    setIconSize(QSize(half, keyed.height()));
 }
 
 void GlyphButton::keyPressEvent(QKeyEvent* event)
@@ -67,30 +59,7 @@ void GlyphButton::keyPressEvent(QKeyEvent* event)
         click();
         return;
     }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void GlyphButton::enterEvent(QEnterEvent* event)
-{
-    m_hot = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void GlyphButton::leaveEvent(QEvent* event)
-{
-    m_hot = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-bool GlyphButton::event(QEvent* event)
-{
-    // The click handler runs inside the button's own mouse and key handling; its exception is shown
-    // here, before it could leave through Qt's frames.
-    bool handled = false;
-    ErrorReport::run([&] { handled = QAbstractButton::event(event); });
-    return handled;
+    QToolButton::keyPressEvent(event);
 }
 
 } // namespace fw

@@ -2,15 +2,16 @@
 
 #include "shell/framework/widgets/picture.h"
 
-#include <QAbstractButton>
+#include <QToolButton>
 
 namespace fw {
 
-// A small flat button showing a 16 × 16 glyph, taken from a bitmap that holds two glyphs side by
-// side (normal and disabled). Hot tracking draws a light blue frame under the mouse; the focused
-// button gets a light frame of its own. Space or Enter presses the focused button. The hint is the
-// tool tip and, unless another name was given, the accessible name: the button draws no text.
-class GlyphButton : public QAbstractButton
+// A small flat tool button showing a 16 × 16 glyph, taken from a bitmap that holds two glyphs side
+// by side (normal and disabled). On the button face, a light blue frame appears under the mouse
+// and while pressed, when the glyph moves one pixel right and down; the focused button gets a
+// light frame of its own. Space or Enter presses the focused button. The hint is the tool tip and,
+// unless another name was given, the accessible name: the button draws no text.
+class GlyphButton : public QToolButton
 {
     Q_OBJECT
 public:
@@ -23,19 +24,8 @@ public:
     static QColor hotFrameColor();
     static QColor focusFrameColor();
 
-    QSize sizeHint() const override { return QSize(30, 25); }
-
 protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    QImage m_normal;
-    QImage m_disabled;
-    bool m_hot = false;
 };
 
 } // namespace fw

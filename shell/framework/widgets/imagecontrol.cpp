@@ -116,19 +116,17 @@ void ImageControl::press()
 {
     if (m_automaticDrag) {
         if (m_dropHandler && m_dragOverHandler && m_dragOverHandler(this))
-            ErrorReport::run([this] { m_dropHandler(this); });
+            drop(this);
         return;
     }
-    ErrorReport::run([this] { emit clicked(); });
+    emit clicked();
 }
 
 std::unique_ptr<Canvas> ImageControl::canvas()
 {
     if (m_picture.isEmpty())
         m_picture = Picture::blank(width(), height());
-    QImage& image = const_cast<QImage&>(m_picture.image());
-    image.detach();
-    return std::make_unique<Canvas>(image, [this] { pictureChanged(); });
+    return std::make_unique<Canvas>(m_picture.pixels(), [this] { pictureChanged(); });
 }
 
 void ImageControl::setDragOverHandler(DragOverHandler handler)
@@ -182,17 +180,13 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event)
     const bool wasPressed = m_pressed;
     m_pressed = false;
     if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint()))
-        ErrorReport::run([this] { emit clicked(); });
+        emit clicked();
 }
 
 void ImageControl::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_dragOverHandler && m_dragOverHandler(event->source())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    // Entering is the first move over the control: the same answer.
+    dragMoveEvent(event);
 }
 
 void ImageControl::dragMoveEvent(QDragMoveEvent* event)
@@ -209,8 +203,15 @@ void ImageControl::dropEvent(QDropEvent* event)
 {
     event->setDropAction(Qt::MoveAction);
     event->accept();
+    drop(event->source());
+}
+
+void ImageControl::drop(QObject* source)
+{
+    // The one place a drop handler runs: its exception is shown here, inside the control's own
+    // code, before it could unwind through the drag's event handling in Qt.
     if (m_dropHandler)
-        ErrorReport::run([&] { m_dropHandler(event->source()); });
+        ErrorReport::run([&] { m_dropHandler(source); });
 }
 
 } // namespace fw

@@ -13,10 +13,13 @@ namespace fw {
 // A rectangle of a window that shows a picture, at natural size from the top-left corner or
 // stretched to the control. A transparent control leaves the picture's transparent colour undrawn.
 // With automatic drag mode a mouse press starts a drag at once; drag-over and drop handlers decide
-// by the drag's source control. The hint is a text of the control's own; only while hints are shown
-// is it the control's tool tip and, unless another name was given, its accessible name.
-// To assistive technology the control is a picture (role Graphic) named by its accessible name;
-// one that reacts to clicks (a click handler, or a drop on itself) also offers the press action.
+// by the drag's source control. A drop handler's exception is shown in the error report; the
+// drag-over handler only answers and must not throw. The hint is a text of the control's own; only while hints are
+// shown is it the control's tool tip and, unless another name was given, its accessible name. To assistive technology
+// the control is a picture (role Graphic) named by its accessible name; one that reacts to clicks (a click handler, or
+// a drop on itself) also offers the press action. It draws the picture itself, unsmoothed: a QLabel smooths a stretched
+// picture, and on a scaled screen it smooths even a picture handed to it already scaled, so shots taken from it would
+// change.
 class ImageControl : public QWidget
 {
     Q_OBJECT
@@ -64,6 +67,7 @@ protected:
 
 private:
     void pictureChanged();
+    void drop(QObject* source);
     void updateHint(const QString& oldShown);
 
     Picture m_picture;

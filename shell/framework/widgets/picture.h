@@ -20,6 +20,12 @@ public:
     static Picture blank(int width, int height);
 
     const QImage& image() const { return m_image; }
+    // The pixels to draw on, no longer shared with copies of the picture.
+    QImage& pixels()
+    {
+        m_image.detach();
+        return m_image;
+    }
 
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }

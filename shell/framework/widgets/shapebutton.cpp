@@ -1,7 +1,5 @@
 #include "shell/framework/widgets/shapebutton.h"
 
-#include "shell/framework/widgets/errorreport.h"
-
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,11 +32,6 @@ void ShapeButton::setShowHint(bool on)
 void ShapeButton::updateToolTip()
 {
     setToolTip(m_showHint ? m_hint : QString());
-}
-
-void ShapeButton::click()
-{
-    ErrorReport::run([this] { QAbstractButton::click(); });
 }
 
 void ShapeButton::setFixedControlSize(int width, int height)
@@ -142,11 +135,7 @@ bool ShapeButton::event(QEvent* event)
     default:
         break;
     }
-    // The click handler runs inside the button's own mouse handling; its exception is shown here,
-    // before it could leave through Qt's frames.
-    bool handled = false;
-    ErrorReport::run([&] { handled = QAbstractButton::event(event); });
-    return handled;
+    return QAbstractButton::event(event);
 }
 
 } // namespace fw

@@ -31,10 +31,6 @@ public:
     // True when (x, y) in control coordinates is on the shape.
     bool isOnShape(QPoint point) const;
 
-    // Performs a click as if the user had clicked the shape. A handler's exception is shown here,
-    // so that a click made from another handler does not unwind through Qt's button code.
-    void click();
-
 protected:
     bool hitButton(const QPoint& pos) const override;
     void paintEvent(QPaintEvent* event) override;

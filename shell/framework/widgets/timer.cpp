@@ -1,13 +1,11 @@
 #include "shell/framework/widgets/timer.h"
 
-#include "shell/framework/widgets/errorreport.h"
-
 namespace fw {
 
 Timer::Timer(QObject* parent) : QObject(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { ErrorReport::run([this] { emit timeout(); }); });
+    connect(&m_timer, &QTimer::timeout, this, &Timer::timeout);
 }
 
 void Timer::setEnabled(bool on)
