@@ -300,31 +300,27 @@ void TestForms::createFormOrderAndVariables()
     thrower->hide();
 }
 
+// The last resort for code outside the controls' own guard: an exception that leaves a call the
+// event loop delivers is shown, and the loop goes on. (A call delivered with an input event would
+// unwind through Qt's input handling, which is built without exceptions and leaks there: the
+// controls catch their handlers' exceptions before any Qt frame.)
 void TestForms::exceptionFromHandlerIsReported()
 {
     fw::Form form;
-    form.setBounds(600, 600, 100, 100);
-    auto* image = new fw::ImageControl(&form);
-    image->setGeometry(0, 0, 100, 100);
-    QImage red(100, 100, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    image->setPicture(fw::Picture(red));
     int before = 0;
-    connect(image, &fw::ImageControl::clicked, this, [&] {
+    const auto failingCall = [&] {
         ++before; // state changed before the exception remains
         throw fw::Error(QStringLiteral("Stream write error"));
-    });
-    form.show();
-    QVERIFY(xtest::waitExposed(&form));
-
-    xtest::click(650, 650);
+    };
+    QMetaObject::invokeMethod(&form, failingCall, Qt::QueuedConnection);
     QTRY_COMPARE(m_shown.size(), 1);
     QCOMPARE(m_shown[0].text, QStringLiteral("Stream write error."));
     QCOMPARE(m_shown[0].icon, QMessageBox::Critical);
     QCOMPARE(before, 1);
 
-    xtest::click(650, 650); // the event loop went on
+    QMetaObject::invokeMethod(&form, failingCall, Qt::QueuedConnection); // the event loop went on
     QTRY_COMPARE(m_shown.size(), 2);
+    QCOMPARE(before, 2);
 }
 
 void TestForms::closingTheMainFormEndsTheLoop()
