@@ -1,6 +1,8 @@
 #include "shell/framework/form.h"
 
 #include "shell/framework/application.h"
+#include "shell/framework/windowset.h"
+#include "shell/framework/x11.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -10,16 +12,10 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <map>
-#include <string>
 #include <vector>
 
 namespace fw {
@@ -35,133 +31,6 @@ std::vector<Form*>& onTopForms()
 
 bool g_dropped = false;
 
-// The forms placed at fixed positions of the window set, with the positions of their window table.
-struct FixedPlacement
-{
-    Form* form;
-    QRect design;
-};
-
-std::vector<FixedPlacement>& fixedForms()
-{
-    static std::vector<FixedPlacement> forms;
-    return forms;
-}
-
-QPoint g_screenOffset;
-
-// The offset along one axis that brings the span [setStart, setEnd) into [areaStart, areaEnd): none
-// when it already lies inside, else the smallest move. A span larger than the area is centred on it,
-// then moved as little as needed to keep [keepStart, keepEnd) inside; when even that does not fit,
-// its start goes to the area's start.
-int axisOffset(int setStart, int setEnd, int keepStart, int keepEnd, int areaStart, int areaEnd)
-{
-    if (setStart >= areaStart && setEnd <= areaEnd)
-        return 0;
-    const int area = areaEnd - areaStart;
-    if (setEnd - setStart <= area)
-        return setStart < areaStart ? areaStart - setStart : areaEnd - setEnd;
-    if (keepEnd - keepStart > area)
-        return areaStart - keepStart;
-    const int centred = areaStart + (area - (setEnd - setStart)) / 2 - setStart;
-    return std::clamp(centred, areaStart - keepStart, areaEnd - keepEnd);
-}
-
-QRect availableArea()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-QPoint windowSetOffset()
-{
-    const QRect area = availableArea();
-    if (area.isEmpty() || fixedForms().empty())
-        return {};
-    QRect set;
-    QRect keep;
-    for (const FixedPlacement& placement : fixedForms()) {
-        set = set.united(placement.design);
-        if (placement.form->isMainForm())
-            keep = placement.design;
-    }
-    if (keep.isNull())
-        keep = set;
-    // QRect::right() is the last pixel inside: spans are [left, right + 1).
-    return {axisOffset(set.left(), set.right() + 1, keep.left(), keep.right() + 1, area.left(), area.right() + 1),
-            axisOffset(set.top(), set.bottom() + 1, keep.top(), keep.bottom() + 1, area.top(), area.bottom() + 1)};
-}
-
-// Puts every fixed form at its position of the window table plus the current offset. When the
-// screen changes under a running program, the persistent forms placed by code relative to another
-// window (the marker) move by the same amount, so the set keeps its shape.
-void placeWindowSet(bool screenChanged)
-{
-    const QPoint offset = windowSetOffset();
-    const QPoint delta = offset - g_screenOffset;
-    g_screenOffset = offset;
-    for (const FixedPlacement& placement : fixedForms())
-        placement.form->move(placement.design.topLeft() + offset);
-    if (!screenChanged || delta.isNull())
-        return;
-    if (Application* app = Application::instance()) {
-        for (Form* form : app->forms()) {
-            const bool fixed = std::any_of(fixedForms().begin(), fixedForms().end(),
-                                           [form](const FixedPlacement& p) { return p.form == form; });
-            if (!fixed)
-                form->move(form->pos() + delta);
-        }
-    }
-}
-
-// Follows the primary screen: a new screen, or a change of its available area (a panel appearing),
-// places the window set again.
-void watchScreens()
-{
-    static bool watching = false;
-    if (watching || !qGuiApp)
-        return;
-    watching = true;
-    static QMetaObject::Connection areaChanged;
-    const auto follow = [](QScreen* screen) {
-        QObject::disconnect(areaChanged);
-        if (screen)
-            areaChanged =
-                QObject::connect(screen, &QScreen::availableGeometryChanged, qGuiApp, [] { placeWindowSet(true); });
-    };
-    follow(QGuiApplication::primaryScreen());
-    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, qGuiApp, [follow](QScreen* screen) {
-        follow(screen);
-        placeWindowSet(true);
-    });
-}
-
-// X atoms by name, interned once per connection.
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    static std::map<std::string, xcb_atom_t> atoms;
-    static xcb_connection_t* atomsOf = nullptr;
-    if (atomsOf != connection) {
-        atoms.clear();
-        atomsOf = connection;
-    }
-    auto it = atoms.find(name);
-    if (it != atoms.end())
-        return it->second;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    atoms.emplace(name, value);
-    return value;
-}
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 bool modalWindowOpen()
 {
     return QGuiApplication::modalWindow() != nullptr;
@@ -174,25 +43,6 @@ void bringToFront(Form* form)
     if (it != forms.end())
         forms.erase(it);
     forms.push_back(form);
-}
-
-// Whether a window manager runs on the display: the root names a check window that names itself
-// (the handshake window managers announce themselves with).
-bool windowManagerRunning(xcb_connection_t* c)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const auto checkWindow = [c, check](xcb_window_t window) {
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t named = XCB_NONE;
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
-            named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        free(reply);
-        return named;
-    };
-    const xcb_window_t named = checkWindow(root);
-    return named != XCB_NONE && checkWindow(named) == named;
 }
 
 // The windows that take the keyboard when shown: ordinary windows and dialogs, not tool tips,
@@ -403,13 +253,11 @@ private:
     {
         requested(window);
         window->QWidget::activateWindow();
-        xcb_connection_t* c = x11Connection();
+        xcb_connection_t* c = x11::connection();
         QWindow* handle = window->windowHandle();
-        if (c && handle && handle->isVisible() && !windowManagerRunning(c)) {
-            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(handle->winId()),
-                                XCB_CURRENT_TIME);
-        }
-        Form::flushWindowSystem();
+        if (c && handle && handle->isVisible() && !x11::windowManagerRunning(c))
+            x11::setInputFocus(c, x11::windowOf(window));
+        x11::flush();
     }
 
     std::map<QWidget*, Opener> m_openers;
@@ -439,9 +287,7 @@ Form::~Form()
 {
     auto& forms = onTopForms();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
-    auto& fixed = fixedForms();
-    fixed.erase(std::remove_if(fixed.begin(), fixed.end(), [this](const FixedPlacement& p) { return p.form == this; }),
-                fixed.end());
+    WindowSet::remove(this);
 }
 
 void Form::setBounds(int x, int y, int width, int height)
@@ -452,24 +298,15 @@ void Form::setBounds(int x, int y, int width, int height)
 
 void Form::setFixedBounds(int x, int y, int width, int height)
 {
-    watchScreens();
     setFixedSize(width, height);
-    const QRect design(x, y, width, height);
-    auto& fixed = fixedForms();
-    auto it = std::find_if(fixed.begin(), fixed.end(), [this](const FixedPlacement& p) { return p.form == this; });
-    if (it != fixed.end())
-        it->design = design;
-    else
-        fixed.push_back({this, design});
-    // A new member can enlarge the set: every fixed form takes the new offset.
-    placeWindowSet(false);
+    WindowSet::place(this, QRect(x, y, width, height));
 }
 
 void Form::setMainForm(bool on)
 {
     m_mainForm = on;
     // The main form is the one kept visible where the set is larger than the screen.
-    placeWindowSet(false);
+    WindowSet::arrange();
 }
 
 QImage Form::clientPixels(const QRect& rect)
@@ -547,38 +384,25 @@ void Form::setVisible(bool visible)
 // and once mapped the window manager owns the property, so it is asked by message instead.
 void Form::announceToWindowManager(bool mapped)
 {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = x11::connection();
     if (!c || m_mainForm)
         return;
-    // The native window of now: the toolkit makes a new one when the stay-on-top hint changed
-    // while the form was hidden, and the widget's own id still names the old one.
-    const auto window = static_cast<xcb_window_t>(windowHandle() ? windowHandle()->winId() : 0);
+    const xcb_window_t window = x11::windowOf(this);
     if (!window)
         return;
-    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t skip[] = {x11::atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), x11::atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     if (mapped && window != m_announcedWindow) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = netWmState;
-        message.data.data32[0] = 1; // add
-        message.data.data32[1] = skip[0];
-        message.data.data32[2] = skip[1];
-        message.data.data32[3] = 1; // from an application
-        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message));
+        x11::addWindowStates(c, window, skip[0], skip[1]);
     } else if (!mapped) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32, 2, skip);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x11::atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
+                            skip);
         m_announcedWindow = window;
     }
     // The toolkit clears WM_TRANSIENT_FOR of ordinary windows as it maps them: set it afterwards.
     const Application* app = Application::instance();
     const Form* owner = app ? app->mainForm() : nullptr;
     if (mapped && owner && owner != this && owner->windowHandle()) {
-        const auto ownerWindow = static_cast<xcb_window_t>(owner->windowHandle()->winId());
+        const xcb_window_t ownerWindow = x11::windowOf(owner);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                             &ownerWindow);
     }
@@ -706,8 +530,7 @@ bool Form::stayOnTopDropped()
 
 void Form::flushWindowSystem()
 {
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        xcb_flush(x11->connection());
+    x11::flush();
 }
 
 } // namespace fw
