@@ -102,8 +102,7 @@ void TFrm_main::showEvent(QShowEvent* event)
 {
     fw::Form::showEvent(event);
     Image_peopleClick();
-    // Showing the overlay activated it; the booth is the window a guest starts in, with the focus
-    // on the photo sheet button.
+    // The booth is the window a guest starts in, with the focus on the photo sheet button.
     activateWindow();
     Btnshow->setFocus();
 }

@@ -1,6 +1,7 @@
 #include "shell/framework/form.h"
 
 #include "shell/framework/application.h"
+#include "shell/framework/keyboardreturn.h"
 #include "shell/framework/windowset.h"
 #include "shell/framework/x11.h"
 
@@ -11,11 +12,9 @@
 #include <QImage>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace fw {
@@ -45,232 +44,46 @@ void bringToFront(Form* form)
     forms.push_back(form);
 }
 
-// The windows that take the keyboard when shown: ordinary windows and dialogs, not tool tips,
-// pop-up menus and the like, and not windows that ask to be shown without activation.
-bool takesKeyboard(const QWidget* widget)
-{
-    if (!widget->isWindow())
-        return false;
-    const Qt::WindowType type = widget->windowType();
-    if (type != Qt::Window && type != Qt::Dialog)
-        return false;
-    return !widget->testAttribute(Qt::WA_ShowWithoutActivating) &&
-           !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
-}
-
-} // namespace
-
-// Watches every window of the program.
-// - When a modal window (a dialog, a message box, the print preview) is shown or hidden, the
-//   stay-on-top forms drop or return.
-// - When a window that has the keyboard goes away, the keyboard goes back to the window that had it
-//   when that window was shown (or, if that one is gone too, to the one before it, and finally to
-//   the main form), on the control that had the focus there. Without a window manager nobody else
-//   does that: the X server hands the focus to the root window, and no key reaches the program
-//   until someone gives it back. The toolkit's own activation request carries the time of the
-//   last event it saw, and the server ignores a request older than its last focus change (which
-//   the fall-back to the root can be), so without a window manager the focus is also asked for
-//   with the current time.
-class WindowWatcher : public QObject
+// When a modal window (a dialog, a message box, the print preview) is shown or hidden, the
+// stay-on-top forms drop or return.
+class ModalWatcher : public QObject
 {
 public:
-    static WindowWatcher* install()
+    static void install()
     {
-        static WindowWatcher* watcher = nullptr;
+        static ModalWatcher* watcher = nullptr;
         if (!watcher && qApp) {
-            watcher = new WindowWatcher(qApp);
+            watcher = new ModalWatcher(qApp);
             qApp->installEventFilter(watcher);
         }
-        return watcher;
-    }
-
-    // The program asks for `window` to become active. A window asked for earlier can still become
-    // active after it: the toolkit holds the activation of a window until the window is mapped,
-    // and under a window manager that comes late. Then the window asked for last gets it back.
-    void requested(QWidget* window)
-    {
-        m_requests[window] = ++m_requestCount;
-        m_latest = window;
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        auto* widget = qobject_cast<QWidget*>(object);
-        if (!widget)
-            return false;
         const QEvent::Type type = event->type();
-        if (type == QEvent::Destroy) {
-            m_openers.erase(widget);
-            m_requests.erase(widget);
+        if (type != QEvent::Show && type != QEvent::Hide)
             return false;
-        }
-        if (!widget->isWindow())
-            return false;
-        if ((type == QEvent::Show || type == QEvent::Hide) && widget->windowModality() != Qt::NonModal) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
             // The modal window list changes around the show and hide events: look again once
             // they have been handled.
             QMetaObject::invokeMethod(
                 qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
-        }
-        if (!takesKeyboard(widget))
-            return false;
-        switch (type) {
-        case QEvent::Show:
-            if (!event->spontaneous())
-                shown(widget);
-            break;
-        case QEvent::Hide:
-            if (!event->spontaneous())
-                hidden(widget);
-            break;
-        case QEvent::WindowActivate:
-            activated(widget);
-            break;
-        default:
-            break;
         }
         return false;
     }
 
 private:
     using QObject::QObject;
-
-    struct Opener
-    {
-        QPointer<QWidget> window;
-        QPointer<QWidget> focus;
-    };
-
-    // The window that has the keyboard, or will have it once the window system has answered the
-    // last activation asked for.
-    QWidget* keyboardWindow() const
-    {
-        if (m_expected && m_expected->isVisible())
-            return m_expected;
-        return QApplication::activeWindow();
-    }
-
-    void activated(QWidget* window)
-    {
-        const auto it = m_requests.find(window);
-        const quint64 asked = it != m_requests.end() ? it->second : 0;
-        if (it != m_requests.end())
-            m_requests.erase(it);
-        const auto latest = m_latest ? m_requests.find(m_latest.data()) : m_requests.end();
-        if (asked != 0 && latest != m_requests.end() && latest->second > asked && m_latest->isVisible()) {
-            // A late answer to an older request: the window asked for since keeps the keyboard.
-            giveKeyboard(m_latest);
-            return;
-        }
-        // The window asked for last, or one the user or the window manager chose.
-        m_requests.clear();
-        m_latest = window;
-        m_expected = window;
-    }
-
-    void shown(QWidget* window)
-    {
-        QWidget* opener = keyboardWindow();
-        if (opener == window || (opener && !opener->isVisible()))
-            opener = nullptr;
-        if (!opener && window->parentWidget())
-            opener = window->parentWidget()->window();
-        if (opener && opener != window)
-            m_openers[window] = {opener, opener->focusWidget()};
-        // The window shown last takes the keyboard: a return asked for earlier is void.
-        m_expected = window;
-        ++m_generation;
-        requested(window);
-    }
-
-    void hidden(QWidget* window)
-    {
-        // Activation reaches the window system later than the request: a window asked to become
-        // active counts as active until the answer comes. With no active window at all, the
-        // program has lost the focus to a window that went away.
-        const bool hadKeyboard =
-            keyboardWindow() == window || QApplication::activeWindow() == window || !QApplication::activeWindow();
-        if (!hadKeyboard)
-            return;
-        if (m_expected == window)
-            m_expected = nullptr;
-        // Once the hiding is complete, and only if no other window was shown meanwhile: a window
-        // hidden and shown again at once (the marker moving to another slot) keeps the keyboard.
-        // The way back is taken now: a dialog is often gone by then.
-        const quint64 generation = ++m_generation;
-        std::vector<Opener> way = wayBack(window);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, way = std::move(way)] {
-                if (generation == m_generation)
-                    returnKeyboard(way);
-            },
-            Qt::QueuedConnection);
-    }
-
-    // The windows the keyboard may go back to when `gone` has gone, nearest first: the one that
-    // had it when `gone` was shown, the one before that, and so on, and the main form last.
-    std::vector<Opener> wayBack(QWidget* gone) const
-    {
-        std::vector<Opener> way;
-        QWidget* from = gone;
-        for (int depth = 0; depth < 32; ++depth) {
-            auto it = m_openers.find(from);
-            if (it == m_openers.end() || !it->second.window || it->second.window == gone)
-                break;
-            way.push_back(it->second);
-            from = it->second.window;
-        }
-        const Application* app = Application::instance();
-        if (Form* main = app ? app->mainForm() : nullptr; main && main != gone)
-            way.push_back({main, nullptr});
-        return way;
-    }
-
-    void returnKeyboard(const std::vector<Opener>& way)
-    {
-        auto it = std::find_if(way.begin(), way.end(),
-                               [](const Opener& step) { return step.window && step.window->isVisible(); });
-        if (it == way.end())
-            return;
-        Opener target = *it;
-        // A modal window still open keeps the keyboard: it is the one that gets it back.
-        if (QWidget* modal = QApplication::activeModalWidget();
-            modal && modal != target.window && modal->isVisible() && !modal->isAncestorOf(target.window))
-            target = {modal, nullptr};
-        m_expected = target.window;
-        QWidget* focus = target.window->focusWidget();
-        if (!focus && target.focus && target.focus->window() == target.window)
-            focus = target.focus;
-        giveKeyboard(target.window);
-        if (focus && focus->isVisible())
-            focus->setFocus(Qt::ActiveWindowFocusReason);
-    }
-
-    // Activates `window` and gives it the X input focus now, whether or not a window manager runs.
-    void giveKeyboard(QWidget* window)
-    {
-        requested(window);
-        window->QWidget::activateWindow();
-        xcb_connection_t* c = x11::connection();
-        QWindow* handle = window->windowHandle();
-        if (c && handle && handle->isVisible() && !x11::windowManagerRunning(c))
-            x11::setInputFocus(c, x11::windowOf(window));
-        x11::flush();
-    }
-
-    std::map<QWidget*, Opener> m_openers;
-    QPointer<QWidget> m_expected;
-    quint64 m_generation = 0;
-    std::map<QWidget*, quint64> m_requests;
-    QPointer<QWidget> m_latest;
-    quint64 m_requestCount = 0;
 };
+
+} // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    WindowWatcher::install();
+    KeyboardReturn::instance();
+    ModalWatcher::install();
     QFont font;
     font.setFamilies(
         {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -407,13 +220,6 @@ void Form::announceToWindowManager(bool mapped)
                             &ownerWindow);
     }
     xcb_flush(c);
-}
-
-void Form::activateWindow()
-{
-    if (WindowWatcher* watcher = WindowWatcher::install())
-        watcher->requested(this);
-    QWidget::activateWindow();
 }
 
 void Form::showEvent(QShowEvent* event)

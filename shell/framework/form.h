@@ -63,10 +63,6 @@ public:
 
     void setVisible(bool visible) override;
 
-    // Activates the window. Asked for after another window was shown, it wins over that window's
-    // own activation even when that one reaches the window system later.
-    void activateWindow();
-
 signals:
     void closed();
 
