@@ -103,7 +103,7 @@ void TFrm_main::showEvent(QShowEvent* event)
     fw::Form::showEvent(event);
     Image_peopleClick();
     // The booth is the window a guest starts in, with the focus on the photo sheet button.
-    activateWindow();
+    takeKeyboard();
     Btnshow->setFocus();
 }
 

@@ -222,6 +222,11 @@ void Form::announceToWindowManager(bool mapped)
     xcb_flush(c);
 }
 
+void Form::takeKeyboard()
+{
+    KeyboardReturn::instance()->giveKeyboard(this);
+}
+
 void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

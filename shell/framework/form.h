@@ -63,6 +63,10 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Gives the window the keyboard: activates it now, and without a window manager gives it the
+    // X input focus as well.
+    void takeKeyboard();
+
 signals:
     void closed();
 
