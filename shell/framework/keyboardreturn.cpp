@@ -60,7 +60,12 @@ bool KeyboardReturn::eventFilter(QObject* object, QEvent* event)
             hidden(widget);
         break;
     case QEvent::WindowActivate:
-        took(widget);
+        // An answer that comes after the window has gone again (shown and hidden before the window
+        // system acted on it) would leave the keyboard with a window nobody sees.
+        if (widget->isVisible())
+            took(widget);
+        else
+            returnKeyboard(wayBack(widget));
         break;
     default:
         break;
