@@ -37,11 +37,9 @@ xcb_window_t windowId(const QWidget* widget)
 // (a window manager may hand the focus to a frame's child of its own).
 xcb_window_t inputFocus()
 {
-    xcb_get_input_focus_reply_t* reply =
-        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
-    free(reply);
-    return focus;
+    const fw::x11::Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    return reply ? reply->focus : xcb_window_t(XCB_NONE);
 }
 
 bool hasInputFocus(const QWidget* widget)
