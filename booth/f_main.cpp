@@ -98,9 +98,8 @@ void TFrm_main::showEvent(QShowEvent* event)
 {
     fw::Form::showEvent(event);
     Image_peopleClick();
-    // Showing the overlay activated it; the booth is the window a guest starts in, with the focus
-    // on the photo sheet button.
-    activateWindow();
+    // The booth is the window a guest starts in, with the focus on the photo sheet button.
+    takeKeyboard();
     Btnshow->setFocus();
 }
 

@@ -78,7 +78,7 @@ void bringBoothToFront()
     if (!Frm_main || !Frm_main->isVisible())
         return;
     Frm_main->raise();
-    Frm_main->activateWindow();
+    Frm_main->takeKeyboard();
     // As showing the booth does: the overlay placed over the preview and shown; the booth's other
     // visible stay-on-top windows back in front of it, in the order they were created.
     Frm_main->Image_peopleClick();

@@ -37,11 +37,9 @@ xcb_window_t windowId(const QWidget* widget)
 // (a window manager may hand the focus to a frame's child of its own).
 xcb_window_t inputFocus()
 {
-    xcb_get_input_focus_reply_t* reply =
-        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
-    free(reply);
-    return focus;
+    const fw::x11::Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    return reply ? reply->focus : xcb_window_t(XCB_NONE);
 }
 
 bool hasInputFocus(const QWidget* widget)
@@ -196,6 +194,7 @@ private slots:
     void boothDialogs();
     void panel_data();
     void panel();
+    void panelShownAndHiddenAtOnce();
     void previewDialogs_data();
     void previewDialogs();
 
@@ -386,6 +385,29 @@ void FocusTest::panel()
     QTRY_VERIFY_WITH_TIMEOUT(!Frm_Images->isVisible(), kSlowMs);
     QTRY_VERIFY_WITH_TIMEOUT(hasInputFocus(Frm_main), kSlowMs);
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), boothButton(QStringLiteral("Btnshow")), kSlowMs);
+
+    xtest::key(QStringLiteral("space"));
+    QTRY_VERIFY_WITH_TIMEOUT(Frm_Images->isVisible() && hasInputFocus(Frm_Images), kSlowMs);
+}
+
+// A panel hidden again before the window system acted on its showing: its activation may still
+// come, to a window nobody sees; the keyboard stays with the booth all the same.
+void FocusTest::panelShownAndHiddenAtOnce()
+{
+    QVERIFY(focusBooth(QStringLiteral("Btnshow")));
+    Frm_Images->show();
+    Frm_Images->hide();
+    // Whatever the showing set going has happened: the window manager has answered, and the
+    // program has handled the events of the X server up to a click after all that, twice over
+    // (answering one round can ask for another).
+    xtest::ClickProbe probe;
+    const bool windowManager = !wm::property32(wm::root(), "_NET_SUPPORTING_WM_CHECK").empty();
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(!windowManager || wm::windowManagerSettled());
+        QVERIFY(probe.sync());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == Frm_main && hasInputFocus(Frm_main), kSlowMs);
+    QCOMPARE(QApplication::focusWidget(), boothButton(QStringLiteral("Btnshow")));
 
     xtest::key(QStringLiteral("space"));
     QTRY_VERIFY_WITH_TIMEOUT(Frm_Images->isVisible() && hasInputFocus(Frm_Images), kSlowMs);

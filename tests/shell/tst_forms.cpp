@@ -131,11 +131,10 @@ void TestForms::placement()
     // The X server agrees on where the window is.
     xcb_connection_t* c = xtest::connection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    auto* reply = xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(form.winId()), screen->root, 0, 0), nullptr);
+    const fw::x11::Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(form.winId()), screen->root, 0, 0), nullptr));
     QVERIFY(reply);
     QCOMPARE(QPoint(reply->dst_x, reply->dst_y), bounds.topLeft());
-    free(reply);
 }
 
 void TestForms::showBringsToFront()

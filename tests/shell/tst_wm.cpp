@@ -290,7 +290,7 @@ void TestWindowManager::switcherOffersOnlyTheBooth()
     showForm(from);
     fw::Form* form = formNamed(from);
     QVERIFY(settledOnScreen(form));
-    form->activateWindow();
+    form->takeKeyboard();
     QTRY_COMPARE_WITH_TIMEOUT(wm::activeWindow(), wm::id(form), 20000);
 
     // Each switch goes to the booth and stays there: nothing else is on offer.
@@ -325,7 +325,7 @@ void TestWindowManager::closeRequestHides()
     fw::Form* other = formNamed(untouched);
     QVERIFY(settledOnScreen(form));
     QVERIFY(settledOnScreen(other));
-    form->activateWindow();
+    form->takeKeyboard();
     QTRY_COMPARE_WITH_TIMEOUT(wm::activeWindow(), wm::id(form), 20000);
 
     wm::requestClose(form);

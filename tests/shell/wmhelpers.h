@@ -10,13 +10,16 @@
 #include <QTest>
 #include <QWidget>
 
+#include "shell/framework/platform/x11.h"
+
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace wm {
+
+using fw::x11::Reply;
 
 inline xcb_connection_t* connection()
 {
@@ -37,38 +40,34 @@ inline xcb_window_t id(const QWidget* widget)
 
 inline xcb_atom_t atom(const char* name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection(), xcb_intern_atom(connection(), 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return value;
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The 32-bit items of a property (windows, atoms, cardinals); empty when it is not set.
 inline std::vector<uint32_t> property32(xcb_window_t window, const char* name)
 {
     std::vector<uint32_t> items;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
-        nullptr);
+        nullptr));
     if (reply && reply->format == 32) {
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        items.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        items.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
     }
-    free(reply);
     return items;
 }
 
 inline QString propertyText(xcb_window_t window, const char* name)
 {
     QString text;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
-        nullptr);
+        nullptr));
     if (reply && reply->format == 8)
-        text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                 xcb_get_property_value_length(reply));
-    free(reply);
+        text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                 xcb_get_property_value_length(reply.get()));
     return text;
 }
 
@@ -111,45 +110,39 @@ inline uint32_t activeWindow()
 
 inline bool mapped(const QWidget* widget)
 {
-    xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), id(widget)), nullptr);
-    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(reply);
-    return viewable;
+    const Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), id(widget)), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 // The client area on the screen as the X server has it, whatever frame the window manager added.
 inline QRect screenGeometry(const QWidget* widget)
 {
     xcb_connection_t* c = connection();
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id(widget)), nullptr);
-    xcb_translate_coordinates_reply_t* origin =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id(widget), root(), 0, 0), nullptr);
-    QRect rect;
-    if (geometry && origin)
-        rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    free(geometry);
-    free(origin);
-    return rect;
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id(widget)), nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id(widget), root(), 0, 0), nullptr));
+    if (!geometry || !origin)
+        return {};
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
 // The screen's pixels in a rectangle, as a person sees them (all windows composed).
 inline QImage screenPixels(const QRect& rect)
 {
     xcb_connection_t* c = connection();
-    xcb_get_image_reply_t* reply =
+    const Reply<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(c,
                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), static_cast<int16_t>(rect.x()),
                                           static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
                                           static_cast<uint16_t>(rect.height()), ~0u),
-                            nullptr);
+                            nullptr));
     QImage image;
     if (reply && reply->depth == 24) {
-        const QImage view(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4,
+        const QImage view(xcb_get_image_data(reply.get()), rect.width(), rect.height(), rect.width() * 4,
                           QImage::Format_RGB32);
         image = view.copy();
     }
-    free(reply);
     return image;
 }
 

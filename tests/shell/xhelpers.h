@@ -9,9 +9,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <xcb/xcb.h>
+#include "shell/framework/platform/x11.h"
 
-#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace xtest {
 
@@ -27,7 +27,9 @@ inline xcb_connection_t* connection()
 inline void flush()
 {
     xcb_flush(connection());
-    free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    // A round trip: the server has handled every request sent before its answer.
+    fw::x11::Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
 }
 
 // A real mouse click at screen position (x, y), through the X server.
@@ -52,18 +54,18 @@ inline int stackIndex(const QWidget* widget)
     flush();
     xcb_connection_t* c = connection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    const fw::x11::Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr));
     if (!tree)
         return -1;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
     const auto id = static_cast<xcb_window_t>(widget->winId());
     int index = -1;
     for (int i = 0; i < count; ++i) {
         if (children[i] == id)
             index = i;
     }
-    free(tree);
     return index;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/framework/platform/screenawake.h"
 
+#include "shell/framework/platform/x11.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,9 +11,6 @@
 #include <xcb/dpms.h>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace fw {
 
@@ -23,18 +22,10 @@ const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 // A desktop service answers at once; this only bounds a hung one, which the UI thread waits for.
 constexpr int kCallTimeoutMs = 2000;
 
-struct FreeDeleter
-{
-    void operator()(void* memory) const { std::free(memory); }
-};
-
-// A reply or an error of the X server, which xcb hands over to be freed by its receiver.
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
 // Waits until the server has dealt with the checked request `cookie`; true when it carried it out.
 bool waitForRequest(xcb_connection_t* connection, xcb_void_cookie_t cookie)
 {
-    return !XcbReply<xcb_generic_error_t>(xcb_request_check(connection, cookie));
+    return !x11::Reply<xcb_generic_error_t>(xcb_request_check(connection, cookie));
 }
 
 bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
@@ -108,14 +99,14 @@ bool ScreenAwake::inhibitThroughXServer()
     bool suspended = false;
     if (hasExtension(c, &xcb_screensaver_id)) {
         // Suspend exists from version 1.1 of the extension; it also holds the server's power-down timers.
-        const XcbReply<xcb_screensaver_query_version_reply_t> version(
+        const x11::Reply<xcb_screensaver_query_version_reply_t> version(
             xcb_screensaver_query_version_reply(c, xcb_screensaver_query_version(c, 1, 1), nullptr));
         if (version && (version->server_major_version > 1 ||
                         (version->server_major_version == 1 && version->server_minor_version >= 1)))
             suspended = waitForRequest(c, xcb_screensaver_suspend_checked(c, 1));
     }
     if (hasExtension(c, &xcb_dpms_id)) {
-        const XcbReply<xcb_dpms_info_reply_t> info(xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr));
+        const x11::Reply<xcb_dpms_info_reply_t> info(xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr));
         if (info && info->state)
             m_dpmsTurnedOff = waitForRequest(c, xcb_dpms_disable_checked(c));
     }

@@ -1,6 +1,9 @@
 #include "shell/framework/widgets/form.h"
 
+#include "shell/framework/platform/x11.h"
 #include "shell/framework/widgets/application.h"
+#include "shell/framework/widgets/keyboardreturn.h"
+#include "shell/framework/widgets/windowset.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -9,17 +12,9 @@
 #include <QImage>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QScreen>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace fw {
@@ -35,133 +30,6 @@ std::vector<Form*>& onTopForms()
 
 bool g_dropped = false;
 
-// The forms placed at fixed positions of the window set, with the positions of their window table.
-struct FixedPlacement
-{
-    Form* form;
-    QRect design;
-};
-
-std::vector<FixedPlacement>& fixedForms()
-{
-    static std::vector<FixedPlacement> forms;
-    return forms;
-}
-
-QPoint g_screenOffset;
-
-// The offset along one axis that brings the span [setStart, setEnd) into [areaStart, areaEnd): none
-// when it already lies inside, else the smallest move. A span larger than the area is centred on it,
-// then moved as little as needed to keep [keepStart, keepEnd) inside; when even that does not fit,
-// its start goes to the area's start.
-int axisOffset(int setStart, int setEnd, int keepStart, int keepEnd, int areaStart, int areaEnd)
-{
-    if (setStart >= areaStart && setEnd <= areaEnd)
-        return 0;
-    const int area = areaEnd - areaStart;
-    if (setEnd - setStart <= area)
-        return setStart < areaStart ? areaStart - setStart : areaEnd - setEnd;
-    if (keepEnd - keepStart > area)
-        return areaStart - keepStart;
-    const int centred = areaStart + (area - (setEnd - setStart)) / 2 - setStart;
-    return std::clamp(centred, areaStart - keepStart, areaEnd - keepEnd);
-}
-
-QRect availableArea()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-QPoint windowSetOffset()
-{
-    const QRect area = availableArea();
-    if (area.isEmpty() || fixedForms().empty())
-        return {};
-    QRect set;
-    QRect keep;
-    for (const FixedPlacement& placement : fixedForms()) {
-        set = set.united(placement.design);
-        if (placement.form->isMainForm())
-            keep = placement.design;
-    }
-    if (keep.isNull())
-        keep = set;
-    // QRect::right() is the last pixel inside: spans are [left, right + 1).
-    return {axisOffset(set.left(), set.right() + 1, keep.left(), keep.right() + 1, area.left(), area.right() + 1),
-            axisOffset(set.top(), set.bottom() + 1, keep.top(), keep.bottom() + 1, area.top(), area.bottom() + 1)};
-}
-
-// Puts every fixed form at its position of the window table plus the current offset. When the
-// screen changes under a running program, the persistent forms placed by code relative to another
-// window (the marker) move by the same amount, so the set keeps its shape.
-void placeWindowSet(bool screenChanged)
-{
-    const QPoint offset = windowSetOffset();
-    const QPoint delta = offset - g_screenOffset;
-    g_screenOffset = offset;
-    for (const FixedPlacement& placement : fixedForms())
-        placement.form->move(placement.design.topLeft() + offset);
-    if (!screenChanged || delta.isNull())
-        return;
-    if (Application* app = Application::instance()) {
-        for (Form* form : app->forms()) {
-            const bool fixed = std::any_of(fixedForms().begin(), fixedForms().end(),
-                                           [form](const FixedPlacement& p) { return p.form == form; });
-            if (!fixed)
-                form->move(form->pos() + delta);
-        }
-    }
-}
-
-// Follows the primary screen: a new screen, or a change of its available area (a panel appearing),
-// places the window set again.
-void watchScreens()
-{
-    static bool watching = false;
-    if (watching || !qGuiApp)
-        return;
-    watching = true;
-    static QMetaObject::Connection areaChanged;
-    const auto follow = [](QScreen* screen) {
-        QObject::disconnect(areaChanged);
-        if (screen)
-            areaChanged =
-                QObject::connect(screen, &QScreen::availableGeometryChanged, qGuiApp, [] { placeWindowSet(true); });
-    };
-    follow(QGuiApplication::primaryScreen());
-    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, qGuiApp, [follow](QScreen* screen) {
-        follow(screen);
-        placeWindowSet(true);
-    });
-}
-
-// X atoms by name, interned once per connection.
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    static std::map<std::string, xcb_atom_t> atoms;
-    static xcb_connection_t* atomsOf = nullptr;
-    if (atomsOf != connection) {
-        atoms.clear();
-        atomsOf = connection;
-    }
-    auto it = atoms.find(name);
-    if (it != atoms.end())
-        return it->second;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    atoms.emplace(name, value);
-    return value;
-}
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 bool modalWindowOpen()
 {
     return QGuiApplication::modalWindow() != nullptr;
@@ -176,253 +44,46 @@ void bringToFront(Form* form)
     forms.push_back(form);
 }
 
-// Whether a window manager runs on the display: the root names a check window that names itself
-// (the handshake window managers announce themselves with).
-bool windowManagerRunning(xcb_connection_t* c)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const auto checkWindow = [c, check](xcb_window_t window) {
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t named = XCB_NONE;
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
-            named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        free(reply);
-        return named;
-    };
-    const xcb_window_t named = checkWindow(root);
-    return named != XCB_NONE && checkWindow(named) == named;
-}
-
-// The windows that take the keyboard when shown: ordinary windows and dialogs, not tool tips,
-// pop-up menus and the like, and not windows that ask to be shown without activation.
-bool takesKeyboard(const QWidget* widget)
-{
-    if (!widget->isWindow())
-        return false;
-    const Qt::WindowType type = widget->windowType();
-    if (type != Qt::Window && type != Qt::Dialog)
-        return false;
-    return !widget->testAttribute(Qt::WA_ShowWithoutActivating) &&
-           !widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
-}
-
-} // namespace
-
-// Watches every window of the program.
-// - When a modal window (a dialog, a message box, the print preview) is shown or hidden, the
-//   stay-on-top forms drop or return.
-// - When a window that has the keyboard goes away, the keyboard goes back to the window that had it
-//   when that window was shown (or, if that one is gone too, to the one before it, and finally to
-//   the main form), on the control that had the focus there. Without a window manager nobody else
-//   does that: the X server hands the focus to the root window, and no key reaches the program
-//   until someone gives it back. The toolkit's own activation request carries the time of the
-//   last event it saw, and the server ignores a request older than its last focus change (which
-//   the fall-back to the root can be), so without a window manager the focus is also asked for
-//   with the current time.
-class WindowWatcher : public QObject
+// When a modal window (a dialog, a message box, the print preview) is shown or hidden, the
+// stay-on-top forms drop or return.
+class ModalWatcher : public QObject
 {
 public:
-    static WindowWatcher* install()
+    static void install()
     {
-        static WindowWatcher* watcher = nullptr;
+        static ModalWatcher* watcher = nullptr;
         if (!watcher && qApp) {
-            watcher = new WindowWatcher(qApp);
+            watcher = new ModalWatcher(qApp);
             qApp->installEventFilter(watcher);
         }
-        return watcher;
-    }
-
-    // The program asks for `window` to become active. A window asked for earlier can still become
-    // active after it: the toolkit holds the activation of a window until the window is mapped,
-    // and under a window manager that comes late. Then the window asked for last gets it back.
-    void requested(QWidget* window)
-    {
-        m_requests[window] = ++m_requestCount;
-        m_latest = window;
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        auto* widget = qobject_cast<QWidget*>(object);
-        if (!widget)
-            return false;
         const QEvent::Type type = event->type();
-        if (type == QEvent::Destroy) {
-            m_openers.erase(widget);
-            m_requests.erase(widget);
+        if (type != QEvent::Show && type != QEvent::Hide)
             return false;
-        }
-        if (!widget->isWindow())
-            return false;
-        if ((type == QEvent::Show || type == QEvent::Hide) && widget->windowModality() != Qt::NonModal) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
             // The modal window list changes around the show and hide events: look again once
             // they have been handled.
             QMetaObject::invokeMethod(
                 qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
-        }
-        if (!takesKeyboard(widget))
-            return false;
-        switch (type) {
-        case QEvent::Show:
-            if (!event->spontaneous())
-                shown(widget);
-            break;
-        case QEvent::Hide:
-            if (!event->spontaneous())
-                hidden(widget);
-            break;
-        case QEvent::WindowActivate:
-            activated(widget);
-            break;
-        default:
-            break;
         }
         return false;
     }
 
 private:
     using QObject::QObject;
-
-    struct Opener
-    {
-        QPointer<QWidget> window;
-        QPointer<QWidget> focus;
-    };
-
-    // The window that has the keyboard, or will have it once the window system has answered the
-    // last activation asked for.
-    QWidget* keyboardWindow() const
-    {
-        if (m_expected && m_expected->isVisible())
-            return m_expected;
-        return QApplication::activeWindow();
-    }
-
-    void activated(QWidget* window)
-    {
-        const auto it = m_requests.find(window);
-        const quint64 asked = it != m_requests.end() ? it->second : 0;
-        if (it != m_requests.end())
-            m_requests.erase(it);
-        const auto latest = m_latest ? m_requests.find(m_latest.data()) : m_requests.end();
-        if (asked != 0 && latest != m_requests.end() && latest->second > asked && m_latest->isVisible()) {
-            // A late answer to an older request: the window asked for since keeps the keyboard.
-            giveKeyboard(m_latest);
-            return;
-        }
-        // The window asked for last, or one the user or the window manager chose.
-        m_requests.clear();
-        m_latest = window;
-        m_expected = window;
-    }
-
-    void shown(QWidget* window)
-    {
-        QWidget* opener = keyboardWindow();
-        if (opener == window || (opener && !opener->isVisible()))
-            opener = nullptr;
-        if (!opener && window->parentWidget())
-            opener = window->parentWidget()->window();
-        if (opener && opener != window)
-            m_openers[window] = {opener, opener->focusWidget()};
-        // The window shown last takes the keyboard: a return asked for earlier is void.
-        m_expected = window;
-        ++m_generation;
-        requested(window);
-    }
-
-    void hidden(QWidget* window)
-    {
-        // Activation reaches the window system later than the request: a window asked to become
-        // active counts as active until the answer comes. With no active window at all, the
-        // program has lost the focus to a window that went away.
-        const bool hadKeyboard =
-            keyboardWindow() == window || QApplication::activeWindow() == window || !QApplication::activeWindow();
-        if (!hadKeyboard)
-            return;
-        if (m_expected == window)
-            m_expected = nullptr;
-        // Once the hiding is complete, and only if no other window was shown meanwhile: a window
-        // hidden and shown again at once (the marker moving to another slot) keeps the keyboard.
-        // The way back is taken now: a dialog is often gone by then.
-        const quint64 generation = ++m_generation;
-        std::vector<Opener> way = wayBack(window);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, way = std::move(way)] {
-                if (generation == m_generation)
-                    returnKeyboard(way);
-            },
-            Qt::QueuedConnection);
-    }
-
-    // The windows the keyboard may go back to when `gone` has gone, nearest first: the one that
-    // had it when `gone` was shown, the one before that, and so on, and the main form last.
-    std::vector<Opener> wayBack(QWidget* gone) const
-    {
-        std::vector<Opener> way;
-        QWidget* from = gone;
-        for (int depth = 0; depth < 32; ++depth) {
-            auto it = m_openers.find(from);
-            if (it == m_openers.end() || !it->second.window || it->second.window == gone)
-                break;
-            way.push_back(it->second);
-            from = it->second.window;
-        }
-        const Application* app = Application::instance();
-        if (Form* main = app ? app->mainForm() : nullptr; main && main != gone)
-            way.push_back({main, nullptr});
-        return way;
-    }
-
-    void returnKeyboard(const std::vector<Opener>& way)
-    {
-        auto it = std::find_if(way.begin(), way.end(),
-                               [](const Opener& step) { return step.window && step.window->isVisible(); });
-        if (it == way.end())
-            return;
-        Opener target = *it;
-        // A modal window still open keeps the keyboard: it is the one that gets it back.
-        if (QWidget* modal = QApplication::activeModalWidget();
-            modal && modal != target.window && modal->isVisible() && !modal->isAncestorOf(target.window))
-            target = {modal, nullptr};
-        m_expected = target.window;
-        QWidget* focus = target.window->focusWidget();
-        if (!focus && target.focus && target.focus->window() == target.window)
-            focus = target.focus;
-        giveKeyboard(target.window);
-        if (focus && focus->isVisible())
-            focus->setFocus(Qt::ActiveWindowFocusReason);
-    }
-
-    // Activates `window` and gives it the X input focus now, whether or not a window manager runs.
-    void giveKeyboard(QWidget* window)
-    {
-        requested(window);
-        window->QWidget::activateWindow();
-        xcb_connection_t* c = x11Connection();
-        QWindow* handle = window->windowHandle();
-        if (c && handle && handle->isVisible() && !windowManagerRunning(c)) {
-            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(handle->winId()),
-                                XCB_CURRENT_TIME);
-        }
-        Form::flushWindowSystem();
-    }
-
-    std::map<QWidget*, Opener> m_openers;
-    QPointer<QWidget> m_expected;
-    quint64 m_generation = 0;
-    std::map<QWidget*, quint64> m_requests;
-    QPointer<QWidget> m_latest;
-    quint64 m_requestCount = 0;
 };
+
+} // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    WindowWatcher::install();
+    KeyboardReturn::instance();
+    ModalWatcher::install();
     QFont font;
     font.setFamilies(
         {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -439,9 +100,7 @@ Form::~Form()
 {
     auto& forms = onTopForms();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
-    auto& fixed = fixedForms();
-    fixed.erase(std::remove_if(fixed.begin(), fixed.end(), [this](const FixedPlacement& p) { return p.form == this; }),
-                fixed.end());
+    WindowSet::remove(this);
 }
 
 void Form::setBounds(int x, int y, int width, int height)
@@ -452,24 +111,15 @@ void Form::setBounds(int x, int y, int width, int height)
 
 void Form::setFixedBounds(int x, int y, int width, int height)
 {
-    watchScreens();
     setFixedSize(width, height);
-    const QRect design(x, y, width, height);
-    auto& fixed = fixedForms();
-    auto it = std::find_if(fixed.begin(), fixed.end(), [this](const FixedPlacement& p) { return p.form == this; });
-    if (it != fixed.end())
-        it->design = design;
-    else
-        fixed.push_back({this, design});
-    // A new member can enlarge the set: every fixed form takes the new offset.
-    placeWindowSet(false);
+    WindowSet::place(this, QRect(x, y, width, height));
 }
 
 void Form::setMainForm(bool on)
 {
     m_mainForm = on;
     // The main form is the one kept visible where the set is larger than the screen.
-    placeWindowSet(false);
+    WindowSet::arrange();
 }
 
 QImage Form::clientPixels(const QRect& rect)
@@ -547,49 +197,34 @@ void Form::setVisible(bool visible)
 // and once mapped the window manager owns the property, so it is asked by message instead.
 void Form::announceToWindowManager(bool mapped)
 {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = x11::connection();
     if (!c || m_mainForm)
         return;
-    // The native window of now: the toolkit makes a new one when the stay-on-top hint changed
-    // while the form was hidden, and the widget's own id still names the old one.
-    const auto window = static_cast<xcb_window_t>(windowHandle() ? windowHandle()->winId() : 0);
+    const xcb_window_t window = x11::windowOf(this);
     if (!window)
         return;
-    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t skip[] = {x11::atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), x11::atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     if (mapped && window != m_announcedWindow) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = netWmState;
-        message.data.data32[0] = 1; // add
-        message.data.data32[1] = skip[0];
-        message.data.data32[2] = skip[1];
-        message.data.data32[3] = 1; // from an application
-        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&message));
+        x11::addWindowStates(c, window, skip[0], skip[1]);
     } else if (!mapped) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32, 2, skip);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x11::atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
+                            skip);
         m_announcedWindow = window;
     }
     // The toolkit clears WM_TRANSIENT_FOR of ordinary windows as it maps them: set it afterwards.
     const Application* app = Application::instance();
     const Form* owner = app ? app->mainForm() : nullptr;
     if (mapped && owner && owner != this && owner->windowHandle()) {
-        const auto ownerWindow = static_cast<xcb_window_t>(owner->windowHandle()->winId());
+        const xcb_window_t ownerWindow = x11::windowOf(owner);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                             &ownerWindow);
     }
     xcb_flush(c);
 }
 
-void Form::activateWindow()
+void Form::takeKeyboard()
 {
-    if (WindowWatcher* watcher = WindowWatcher::install())
-        watcher->requested(this);
-    QWidget::activateWindow();
+    KeyboardReturn::instance()->giveKeyboard(this);
 }
 
 void Form::showEvent(QShowEvent* event)
@@ -706,8 +341,7 @@ bool Form::stayOnTopDropped()
 
 void Form::flushWindowSystem()
 {
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        xcb_flush(x11->connection());
+    x11::flush();
 }
 
 } // namespace fw

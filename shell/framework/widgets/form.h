@@ -63,9 +63,9 @@ public:
 
     void setVisible(bool visible) override;
 
-    // Activates the window. Asked for after another window was shown, it wins over that window's
-    // own activation even when that one reaches the window system later.
-    void activateWindow();
+    // Gives the window the keyboard: activates it now, and without a window manager gives it the
+    // X input focus as well.
+    void takeKeyboard();
 
 signals:
     void closed();

@@ -1,0 +1,88 @@
+#include "shell/framework/platform/x11.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace fw::x11 {
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t root(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_window_t windowOf(const QWidget* widget)
+{
+    const QWindow* handle = widget->windowHandle();
+    return static_cast<xcb_window_t>(handle ? handle->winId() : 0);
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    static std::map<std::string, xcb_atom_t> atoms;
+    static xcb_connection_t* atomsOf = nullptr;
+    if (atomsOf != c) {
+        atoms.clear();
+        atomsOf = c;
+    }
+    auto it = atoms.find(name);
+    if (it != atoms.end())
+        return it->second;
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    atoms.emplace(name, value);
+    return value;
+}
+
+bool windowManagerRunning(xcb_connection_t* c)
+{
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto checkWindow = [c, check](xcb_window_t window) {
+        const Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4)
+            return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+        return xcb_window_t(XCB_NONE);
+    };
+    const xcb_window_t named = checkWindow(root(c));
+    return named != XCB_NONE && checkWindow(named) == named;
+}
+
+void addWindowStates(xcb_connection_t* c, xcb_window_t window, xcb_atom_t first, xcb_atom_t second)
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(c, "_NET_WM_STATE");
+    message.data.data32[0] = 1; // add
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
+    message.data.data32[3] = 1; // from an application
+    xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+}
+
+void setInputFocus(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+}
+
+void flush()
+{
+    if (xcb_connection_t* c = connection())
+        xcb_flush(c);
+}
+
+} // namespace fw::x11
