@@ -15,8 +15,9 @@
 # Environment:
 #   FRAMEBOOTH_KIOSK_DISPLAY  use this running X display (for example ":0") instead of starting one
 #   FRAMEBOOTH_KIOSK_SERVER   the X server to start (default "Xorg -nolisten tcp -noreset", on the
-#                             virtual terminal of the login session when there is one); the server
-#                             picks a free display and the script prints it as "kiosk: display :N"
+#                             virtual terminal of the login session when there is one; -noreset is
+#                             added where it lacks it); the server picks a free display and the
+#                             script prints it as "kiosk: display :N"
 #
 # The booth's exit status decides what comes next: 0 (its power button) ends the kiosk; 3 (another
 # booth already runs on the display and was brought to the front) ends it with that message; 2 (a
@@ -129,6 +130,9 @@ else
         server+=("vt$XDG_VTNR" -keeptty)
     fi
     [[ $pointer == hidden ]] && server+=(-nocursor)
+    # Without -noreset the server starts over each time its last client goes: after every answer
+    # to the probe below, and after every booth, while the next one may be connecting.
+    [[ " ${server[*]} " == *" -noreset "* ]] || server+=(-noreset)
     "${server[@]}" -displayfd 3 3>"$tmp/display" 2>"$tmp/server.log" &
     server_pid=$!
     for _ in $(seq 200); do
