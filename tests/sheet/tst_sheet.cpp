@@ -19,6 +19,7 @@
 #include <xcb/xfixes.h>
 
 #include <cstdlib>
+#include <functional>
 
 Q_DECLARE_METATYPE(QList<int>)
 
@@ -88,6 +89,33 @@ void mouseButton(const QString& upOrDown)
     QProcess::execute(QStringLiteral("xdotool"), {upOrDown, QStringLiteral("1")});
 }
 
+// A drag has begun: it shows a cursor of its own over every window of the program.
+bool dragBegun()
+{
+    return QGuiApplication::overrideCursor() != nullptr;
+}
+
+struct Step
+{
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+// Runs each step once its condition holds, in order, from a timer: a drag may run an event loop of
+// its own until the button is released, and the steps then run inside it. True once all have run.
+bool runSteps(const QList<Step>& steps)
+{
+    qsizetype next = 0;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (next < steps.size() && steps[next].ready())
+            steps[next++].act();
+    });
+    driver.start();
+    return QTest::qWaitFor([&] { return next == steps.size(); }, xtest::kSlowMs);
+}
+
 // Starts a drag whose source is a plain label, not an image control.
 class LabelDragSource : public QLabel
 {
@@ -121,6 +149,7 @@ private slots:
     void dragMakesTheDraggedSlotCurrent();
     void dragFromSomethingElseIsRefused();
     void dragShowsTheHand();
+    void escapeCancelsTheDrag();
     void markerShowsOnlyTheSoftEdge();
 
 private:
@@ -331,8 +360,7 @@ void TestSheet::dragShowsTheHand()
     QVERIFY(!hand.size.isEmpty());
     plain.hide();
 
-    // A real drag of slot 2 onto slot 10. A drag may run an event loop of its own until the
-    // button is released, so each step runs from a timer, in whichever loop is running then.
+    // A real drag of slot 2 onto slot 10.
     Frm_Images->show();
     QVERIFY(xtest::waitExposed(Frm_Images));
     auto* target = Frm_Images->SlotImages[9];
@@ -347,44 +375,21 @@ void TestSheet::dragShowsTheHand()
     CursorImage onSource;
     CursorImage onTarget;
     int askedBefore = 0;
-    enum class Step
-    {
-        Press,
-        Pressed,
-        Moved,
-        Released
-    } step = Step::Press;
-    QTimer driver;
-    driver.setInterval(10);
-    connect(&driver, &QTimer::timeout, this, [&] {
-        switch (step) {
-        case Step::Press:
-            mouseButton(QStringLiteral("mousedown"));
-            step = Step::Pressed;
-            break;
-        case Step::Pressed:
-            if (!QGuiApplication::overrideCursor()) // the drag has not begun yet
-                break;
-            onSource = cursorOnScreen();
-            askedBefore = asked;
-            moveMouse(slotOnScreen(9, QPoint(43, 43)));
-            moveMouse(slotOnScreen(9));
-            step = Step::Moved;
-            break;
-        case Step::Moved:
-            if (asked == askedBefore) // the move over the target has not been handled yet
-                break;
-            onTarget = cursorOnScreen();
-            mouseButton(QStringLiteral("mouseup"));
-            step = Step::Released;
-            driver.stop();
-            break;
-        case Step::Released:
-            break;
-        }
-    });
-    driver.start();
-    QTRY_VERIFY_WITH_TIMEOUT(step == Step::Released, xtest::kSlowMs);
+    QVERIFY(runSteps({
+        {[] { return true; }, [] { mouseButton(QStringLiteral("mousedown")); }},
+        {dragBegun,
+         [&] {
+             onSource = cursorOnScreen();
+             askedBefore = asked;
+             moveMouse(slotOnScreen(9, QPoint(43, 43)));
+             moveMouse(slotOnScreen(9));
+         }},
+        {[&] { return asked > askedBefore; }, // the move over the target has been handled
+         [&] {
+             onTarget = cursorOnScreen();
+             mouseButton(QStringLiteral("mouseup"));
+         }},
+    }));
     QTRY_VERIFY_WITH_TIMEOUT(frm_select->isVisible(), xtest::kSlowMs);
     QCOMPARE(Frm_Images->CurrentSlot, 1);
     for (const CursorImage& shown : {onSource, onTarget}) {
@@ -393,6 +398,28 @@ void TestSheet::dragShowsTheHand()
         QVERIFY(shown.pixels == hand.pixels);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::overrideCursor(), xtest::kSlowMs); // the drag has ended
+}
+
+void TestSheet::escapeCancelsTheDrag()
+{
+    Frm_Images->show();
+    QVERIFY(xtest::waitExposed(Frm_Images));
+    Frm_Images->CurrentSlot = 2;
+    moveMouse(slotOnScreen(3));
+    QVERIFY(runSteps({
+        {[] { return true; }, [] { mouseButton(QStringLiteral("mousedown")); }},
+        {dragBegun, [] { xtest::key(QStringLiteral("Escape")); }},
+        {[] { return !dragBegun(); },
+         [] {
+             moveMouse(slotOnScreen(7));
+             mouseButton(QStringLiteral("mouseup"));
+         }},
+    }));
+    xtest::ClickProbe probe;
+    QVERIFY(probe.sync()); // the release has been handled
+    QCOMPARE(Frm_Images->CurrentSlot, 2);
+    QVERIFY(!frm_select->isVisible());
+    QVERIFY(fixture::errors().isEmpty());
 }
 
 void TestSheet::markerShowsOnlyTheSoftEdge()
