@@ -4,3 +4,5 @@ foreach(t tst_sheet tst_print)
                 PkgConfig::XCB)
 endforeach()
 target_link_libraries(tst_print PRIVATE tst_cups_fixture)
+# The drag test reads the cursor on screen through the X server's XFixes extension.
+target_link_libraries(tst_sheet PRIVATE PkgConfig::XCB_XFIXES)

@@ -16,6 +16,11 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
+#include <functional>
+
 Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
@@ -42,6 +47,73 @@ void dragOnScreen(QPoint from, QPoint to)
     QTRY_VERIFY_WITH_TIMEOUT(xdo.state() == QProcess::NotRunning, xtest::kSlowMs);
     xtest::ClickProbe probe;
     QVERIFY(probe.sync()); // the whole drag has been handled
+}
+
+// The cursor the X server shows now, as the XFixes extension reports it.
+struct CursorImage
+{
+    QPoint pointer;
+    QSize size;
+    QPoint hotSpot;
+    QList<quint32> pixels;
+};
+
+CursorImage cursorOnScreen()
+{
+    xcb_connection_t* c = xtest::connection();
+    free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, 0), nullptr));
+    CursorImage image;
+    xcb_xfixes_get_cursor_image_reply_t* reply =
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    if (!reply)
+        return image;
+    image.pointer = QPoint(reply->x, reply->y);
+    image.size = QSize(reply->width, reply->height);
+    image.hotSpot = QPoint(reply->xhot, reply->yhot);
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply);
+    image.pixels = QList<quint32>(pixels, pixels + xcb_xfixes_get_cursor_image_cursor_image_length(reply));
+    free(reply);
+    return image;
+}
+
+void moveMouse(QPoint to)
+{
+    xtest::flush();
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+}
+
+void mouseButton(const QString& upOrDown)
+{
+    xtest::flush();
+    QProcess::execute(QStringLiteral("xdotool"), {upOrDown, QStringLiteral("1")});
+}
+
+// A drag has begun: it shows a cursor of its own over every window of the program.
+bool dragBegun()
+{
+    return QGuiApplication::overrideCursor() != nullptr;
+}
+
+struct Step
+{
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+// Runs each step once its condition holds, in order, from a timer: a drag may run an event loop of
+// its own until the button is released, and the steps then run inside it. True once all have run.
+bool runSteps(const QList<Step>& steps)
+{
+    qsizetype next = 0;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (next < steps.size() && steps[next].ready())
+            steps[next++].act();
+    });
+    driver.start();
+    return QTest::qWaitFor([&] { return next == steps.size(); }, xtest::kSlowMs);
 }
 
 // Starts a drag whose source is a plain label, not an image control.
@@ -76,6 +148,8 @@ private slots:
     void clickOnSlotPicksIt();
     void dragMakesTheDraggedSlotCurrent();
     void dragFromSomethingElseIsRefused();
+    void dragShowsTheHand();
+    void escapeCancelsTheDrag();
     void markerShowsOnlyTheSoftEdge();
 
 private:
@@ -268,6 +342,84 @@ void TestSheet::dragFromSomethingElseIsRefused()
     dragOnScreen(QPoint(1000, 720), slotOnScreen(5));
     QCOMPARE(Frm_Images->CurrentSlot, 2);
     QVERIFY(!frm_select->isVisible());
+}
+
+void TestSheet::dragShowsTheHand()
+{
+    // The hand as the booth shows it anywhere: on a plain window with the hand cursor.
+    QWidget plain;
+    plain.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    plain.setGeometry(1100, 800, 60, 60);
+    plain.setCursor(Qt::PointingHandCursor);
+    plain.show();
+    QVERIFY(xtest::waitExposed(&plain));
+    const QPoint onPlain = plain.mapToGlobal(QPoint(30, 30));
+    moveMouse(onPlain);
+    CursorImage hand;
+    QTRY_VERIFY_WITH_TIMEOUT((hand = cursorOnScreen()).pointer == onPlain, xtest::kSlowMs);
+    QVERIFY(!hand.size.isEmpty());
+    plain.hide();
+
+    // A real drag of slot 2 onto slot 10.
+    Frm_Images->show();
+    QVERIFY(xtest::waitExposed(Frm_Images));
+    auto* target = Frm_Images->SlotImages[9];
+    int asked = 0; // how often the target was asked whether it takes the drag
+    target->setDragOverHandler([&](QObject* source) {
+        ++asked;
+        return Frm_Images->ImagesDragOver(source);
+    });
+    const auto restore = qScopeGuard(
+        [&] { target->setDragOverHandler([](QObject* source) { return Frm_Images->ImagesDragOver(source); }); });
+    moveMouse(slotOnScreen(1));
+    CursorImage onSource;
+    CursorImage onTarget;
+    int askedBefore = 0;
+    QVERIFY(runSteps({
+        {[] { return true; }, [] { mouseButton(QStringLiteral("mousedown")); }},
+        {dragBegun,
+         [&] {
+             onSource = cursorOnScreen();
+             askedBefore = asked;
+             moveMouse(slotOnScreen(9, QPoint(43, 43)));
+             moveMouse(slotOnScreen(9));
+         }},
+        {[&] { return asked > askedBefore; }, // the move over the target has been handled
+         [&] {
+             onTarget = cursorOnScreen();
+             mouseButton(QStringLiteral("mouseup"));
+         }},
+    }));
+    QTRY_VERIFY_WITH_TIMEOUT(frm_select->isVisible(), xtest::kSlowMs);
+    QCOMPARE(Frm_Images->CurrentSlot, 1);
+    for (const CursorImage& shown : {onSource, onTarget}) {
+        QCOMPARE(shown.size, hand.size);
+        QCOMPARE(shown.hotSpot, hand.hotSpot);
+        QVERIFY(shown.pixels == hand.pixels);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::overrideCursor(), xtest::kSlowMs); // the drag has ended
+}
+
+void TestSheet::escapeCancelsTheDrag()
+{
+    Frm_Images->show();
+    QVERIFY(xtest::waitExposed(Frm_Images));
+    Frm_Images->CurrentSlot = 2;
+    moveMouse(slotOnScreen(3));
+    QVERIFY(runSteps({
+        {[] { return true; }, [] { mouseButton(QStringLiteral("mousedown")); }},
+        {dragBegun, [] { xtest::key(QStringLiteral("Escape")); }},
+        {[] { return !dragBegun(); },
+         [] {
+             moveMouse(slotOnScreen(7));
+             mouseButton(QStringLiteral("mouseup"));
+         }},
+    }));
+    xtest::ClickProbe probe;
+    QVERIFY(probe.sync()); // the release has been handled
+    QCOMPARE(Frm_Images->CurrentSlot, 2);
+    QVERIFY(!frm_select->isVisible());
+    QVERIFY(fixture::errors().isEmpty());
 }
 
 void TestSheet::markerShowsOnlyTheSoftEdge()

@@ -4,17 +4,15 @@
 #include "shell/framework/widgets/form.h"
 
 #include <QAccessibleWidget>
-#include <QDrag>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMetaMethod>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace fw {
 
 namespace {
-
-const QString kDragMime = QStringLiteral("application/x-framebooth-control");
 
 // What assistive technology sees of an image control: a picture, pressable where the control reacts.
 class ImageControlAccessible : public QAccessibleWidget
@@ -62,6 +60,11 @@ ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
         return true;
     }();
     Q_UNUSED(factoryInstalled);
+}
+
+ImageControl::~ImageControl()
+{
+    endDrag();
 }
 
 void ImageControl::setPicture(const Picture& picture)
@@ -132,7 +135,6 @@ std::unique_ptr<Canvas> ImageControl::canvas()
 void ImageControl::setDragOverHandler(DragOverHandler handler)
 {
     m_dragOverHandler = std::move(handler);
-    setAcceptDrops(static_cast<bool>(m_dragOverHandler) || static_cast<bool>(m_dropHandler));
 }
 
 void ImageControl::pictureChanged()
@@ -167,49 +169,87 @@ void ImageControl::mousePressEvent(QMouseEvent* event)
         return;
     }
     // Automatic drag: the press itself starts the drag; a plain click is a drag dropped on itself.
-    auto* mime = new QMimeData; // owned by the drag
-    mime->setData(kDragMime, QByteArray::number(reinterpret_cast<quintptr>(this)));
-    QDrag drag(this);
-    drag.setMimeData(mime);
-    drag.setDragCursor(QCursor(m_dragCursor).pixmap(), Qt::MoveAction);
-    drag.exec(Qt::MoveAction);
+    // The drag is the program's own, not a QDrag: a QDrag shows a drag cursor's picture with its
+    // centre as the hot spot (the hand would point beside the slot it drops on) and the desktop's
+    // move cursor where no picture is given, while this shows the drag cursor itself, as every
+    // control with that cursor does. The press grab sends every move and the release here.
+    m_dragging = true;
+    QGuiApplication::setOverrideCursor(QCursor(m_dragCursor));
+    qApp->installEventFilter(this);
+    dragTo(event->globalPosition().toPoint());
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging)
+        dragTo(event->globalPosition().toPoint());
+    else
+        QWidget::mouseMoveEvent(event);
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_dragging) {
+        if (event->button() != Qt::LeftButton)
+            return;
+        dragTo(event->globalPosition().toPoint());
+        const QPointer<ImageControl> target = m_dragTarget;
+        endDrag();
+        if (target)
+            target->drop(this);
+        return;
+    }
     const bool wasPressed = m_pressed;
     m_pressed = false;
     if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint()))
         emit clicked();
 }
 
-void ImageControl::dragEnterEvent(QDragEnterEvent* event)
+void ImageControl::hideEvent(QHideEvent* event)
 {
-    // Entering is the first move over the control: the same answer.
-    dragMoveEvent(event);
+    endDrag();
+    QWidget::hideEvent(event);
 }
 
-void ImageControl::dragMoveEvent(QDragMoveEvent* event)
+bool ImageControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_dragOverHandler && m_dragOverHandler(event->source())) {
-        event->setDropAction(Qt::MoveAction);
+    // While dragging, the keyboard does nothing but cancel with Escape.
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
         event->accept();
-    } else {
-        event->ignore();
+        return true;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            endDrag();
+        return true;
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
     }
 }
 
-void ImageControl::dropEvent(QDropEvent* event)
+void ImageControl::dragTo(QPoint globalPos)
 {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    drop(event->source());
+    auto* under = qobject_cast<ImageControl*>(QApplication::widgetAt(globalPos));
+    m_dragTarget = under && under->m_dragOverHandler && under->m_dragOverHandler(this) ? under : nullptr;
+    QGuiApplication::changeOverrideCursor(QCursor(m_dragTarget ? m_dragCursor : Qt::ForbiddenCursor));
+}
+
+void ImageControl::endDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    m_dragTarget = nullptr;
+    qApp->removeEventFilter(this);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void ImageControl::drop(QObject* source)
 {
     // The one place a drop handler runs: its exception is shown here, inside the control's own
-    // code, before it could unwind through the drag's event handling in Qt.
+    // code, before it could unwind through Qt's event handling.
     if (m_dropHandler)
         ErrorReport::run([&] { m_dropHandler(source); });
 }

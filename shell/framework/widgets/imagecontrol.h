@@ -3,6 +3,7 @@
 #include "shell/framework/widgets/canvas.h"
 #include "shell/framework/widgets/picture.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +15,9 @@ namespace fw {
 // stretched to the control. A transparent control leaves the picture's transparent colour undrawn.
 // With automatic drag mode a mouse press starts a drag at once; drag-over and drop handlers decide
 // by the drag's source control. A drop handler's exception is shown in the error report; the
-// drag-over handler only answers and must not throw. The hint is a text of the control's own; only while hints are
+// drag-over handler only answers and must not throw. The drag runs between the image controls of
+// the program, and shows its drag cursor wherever the control under it accepts it and the
+// forbidden cursor elsewhere; Escape cancels it. The hint is a text of the control's own; only while hints are
 // shown is it the control's tool tip and, unless another name was given, its accessible name. To assistive technology
 // the control is a picture (role Graphic) named by its accessible name; one that reacts to clicks (a click handler, or
 // a drop on itself) also offers the press action. It draws the picture itself, unsmoothed: a QLabel smooths a stretched
@@ -25,6 +28,7 @@ class ImageControl : public QWidget
     Q_OBJECT
 public:
     explicit ImageControl(QWidget* parent = nullptr);
+    ~ImageControl() override;
 
     const Picture& picture() const { return m_picture; }
     // Copies the picture (pixels and transparent colour).
@@ -60,15 +64,17 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pictureChanged();
     void drop(QObject* source);
     void updateHint(const QString& oldShown);
+    void dragTo(QPoint globalPos);
+    void endDrag();
 
     Picture m_picture;
     QImage m_keyed; // the picture with its transparent colour cleared, for transparent drawing
@@ -77,6 +83,8 @@ private:
     bool m_showHint = true;
     bool m_pressed = false;
     bool m_automaticDrag = false;
+    bool m_dragging = false;
+    QPointer<ImageControl> m_dragTarget; // the control under the drag that accepts it, if any
     Qt::CursorShape m_dragCursor = Qt::ArrowCursor;
     QString m_hint;
     DragOverHandler m_dragOverHandler;
