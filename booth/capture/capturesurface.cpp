@@ -56,7 +56,7 @@ intptr_t CaptureSurface::handleMessage(unsigned msg, uintptr_t wParam, intptr_t 
 bool CaptureSurface::connectDriver(int device)
 {
     disconnectDriver();
-    auto pipeline = std::make_unique<capture::PreviewPipeline>(capture::createSource(device), size(), m_rateMs);
+    auto pipeline = std::make_unique<capture::PreviewPipeline>(capture::createSources(device), size(), m_rateMs);
     // A camera that is missing or cannot be opened leaves the surface unconnected and black.
     if (!pipeline->open())
         return false;

@@ -4,7 +4,9 @@
 
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace capture {
@@ -34,22 +36,24 @@ fw::GstPtr<GstElement> makeElement(const char* factory)
     return fw::GstPtr<GstElement>::adopt(gst_element_factory_make(factory, nullptr));
 }
 
-// The index of the first of kCaptureFormats, from `first` on, that the opened source offers; -1
-// when it offers none of them.
-int chooseCaptureFormat(GstElement* source, int first)
+// The index of the first of kCaptureFormats, from `first` on, that one of the opened sources offers,
+// and that source; -1 when they offer none of them.
+std::pair<int, GstElement*> chooseCaptureFormat(const std::vector<fw::GstPtr<GstElement>>& sources, int first)
 {
-    const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(source, "src"));
-    if (!pad)
-        return -1;
     for (int i = first; i < int(std::size(kCaptureFormats)); ++i) {
         const auto caps = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(kCaptureFormats[i]));
-        // Asking with the format as filter lets elements that translate formats answer for what
-        // their upstream can give.
-        const auto offered = fw::GstPtr<GstCaps>::adopt(gst_pad_query_caps(pad.get(), caps.get()));
-        if (offered && !gst_caps_is_empty(offered.get()))
-            return i;
+        for (const auto& source : sources) {
+            const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(source.get(), "src"));
+            if (!pad)
+                continue;
+            // Asking with the format as filter lets elements that translate formats answer for what
+            // their upstream can give.
+            const auto offered = fw::GstPtr<GstCaps>::adopt(gst_pad_query_caps(pad.get(), caps.get()));
+            if (offered && !gst_caps_is_empty(offered.get()))
+                return {i, source.get()};
+        }
     }
-    return -1;
+    return {-1, nullptr};
 }
 
 void unmapFrame(void* frame)
@@ -60,8 +64,9 @@ void unmapFrame(void* frame)
 
 } // namespace
 
-PreviewPipeline::PreviewPipeline(fw::GstPtr<GstElement> source, QSize frameSize, int rateMs, QObject* parent)
-    : QObject(parent), m_source(std::move(source)), m_frameSize(frameSize), m_rateMs(rateMs)
+PreviewPipeline::PreviewPipeline(std::vector<fw::GstPtr<GstElement>> sources, QSize frameSize, int rateMs,
+                                 QObject* parent)
+    : QObject(parent), m_sources(std::move(sources)), m_frameSize(frameSize), m_rateMs(rateMs)
 {
 }
 
@@ -69,17 +74,27 @@ PreviewPipeline::~PreviewPipeline()
 {
     // Joins the streaming threads, so that no sample callback runs into a dying object.
     stop();
+    closeSources();
+}
+
+void PreviewPipeline::closeSources()
+{
+    for (const auto& source : m_sources)
+        gst_element_set_state(source.get(), GST_STATE_NULL);
 }
 
 bool PreviewPipeline::open()
 {
     if (m_pipeline)
         return gst_element_set_state(m_pipeline.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-    if (!m_source)
+    if (m_sources.empty())
         return false;
     // READY opens the device, after which its source pad tells the formats it really has.
-    if (gst_element_set_state(m_source.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE || !build()) {
-        gst_element_set_state(m_source.get(), GST_STATE_NULL);
+    const bool opened = std::all_of(m_sources.begin(), m_sources.end(), [](const auto& source) {
+        return gst_element_set_state(source.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    });
+    if (!opened || !build()) {
+        closeSources();
         m_pipeline.reset();
         m_rate = nullptr;
         return false;
@@ -89,7 +104,7 @@ bool PreviewPipeline::open()
 
 bool PreviewPipeline::build()
 {
-    m_format = chooseCaptureFormat(m_source.get(), m_format);
+    std::tie(m_format, m_source) = chooseCaptureFormat(m_sources, m_format);
     if (m_format < 0)
         return false;
     const auto format = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(kCaptureFormats[m_format]));
@@ -108,7 +123,7 @@ bool PreviewPipeline::build()
         return false;
     // A JPEG frame stands alone, so frames are dropped before they are decoded; an H.264 frame
     // needs the ones before it, so every frame is decoded and the dropping follows the decoder.
-    std::vector<GstElement*> chain = {m_source.get(), filter.get()};
+    std::vector<GstElement*> chain = {m_source, filter.get()};
     if (h264)
         chain.insert(chain.end(), {decoder.get(), rate.get()});
     else if (jpeg)
@@ -244,7 +259,7 @@ void PreviewPipeline::retryWithNextFormat()
     stop();
     m_watch.reset();
     if (m_pipeline)
-        gst_bin_remove(GST_BIN(m_pipeline.get()), m_source.get()); // the source stays ours
+        gst_bin_remove(GST_BIN(m_pipeline.get()), m_source); // the source stays ours
     m_pipeline.reset();
     m_rate = nullptr;
     ++m_format;

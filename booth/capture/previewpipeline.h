@@ -11,6 +11,7 @@
 #include <gst/app/gstappsink.h>
 
 #include <memory>
+#include <vector>
 
 namespace capture {
 
@@ -31,7 +32,9 @@ class PreviewPipeline : public QObject
     Q_OBJECT
 
 public:
-    PreviewPipeline(fw::GstPtr<GstElement> source, QSize frameSize, int rateMs, QObject* parent = nullptr);
+    // `sources` are the camera's source elements (see createSources()).
+    PreviewPipeline(std::vector<fw::GstPtr<GstElement>> sources, QSize frameSize, int rateMs,
+                    QObject* parent = nullptr);
     ~PreviewPipeline() override;
 
     // Opens the camera (READY) and builds the chain for the formats it offers; false when it cannot be
@@ -56,7 +59,10 @@ private:
     void deliverFrame();
     void handleMessage(GstMessage* message);
 
-    fw::GstPtr<GstElement> m_source;
+    void closeSources();
+
+    std::vector<fw::GstPtr<GstElement>> m_sources;
+    GstElement* m_source = nullptr; // the one of m_sources in the pipeline
     QSize m_frameSize;
     int m_rateMs;
     fw::GstPtr<GstElement> m_pipeline;
