@@ -19,6 +19,11 @@ bool CaptureSurface::isPreviewing() const
     return m_pipeline && m_pipeline->isRunning();
 }
 
+std::optional<capture::CaptureMode> CaptureSurface::captureMode() const
+{
+    return m_pipeline ? m_pipeline->mode() : std::nullopt;
+}
+
 intptr_t CaptureSurface::handleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     m_messages.append({msg, wParam, lParam});
