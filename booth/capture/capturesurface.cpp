@@ -90,7 +90,9 @@ void CaptureSurface::showFrame(const QImage& frame)
 {
     m_frame = frame;
     ++m_frameCount;
-    update();
+    // Painted at once: the frame is the only change, and going through an update request would
+    // cost a second trip through the event loop for every frame.
+    repaint();
 }
 
 void CaptureSurface::paintEvent(QPaintEvent*)

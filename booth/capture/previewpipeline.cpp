@@ -202,13 +202,18 @@ void PreviewPipeline::takeSample(GstAppSink* sink)
     const auto sample = fw::GstPtr<GstSample>::adopt(gst_app_sink_pull_sample(sink));
     if (!sample)
         return;
-    GstVideoInfo info;
-    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
-        return;
+    // The caps change only when the chain negotiates again: they are read then, not for every frame.
+    GstCaps* caps = gst_sample_get_caps(sample.get());
+    if (caps != m_frameCaps.get()) {
+        m_frameCaps.reset();
+        if (!caps || !gst_video_info_from_caps(&m_frameInfo, caps))
+            return;
+        m_frameCaps = fw::GstPtr<GstCaps>::ref(caps);
+    }
     // The image shares the frame's memory instead of copying it: the mapped frame holds the buffer,
     // and the image unmaps it when its last copy goes, on whichever thread that happens.
     auto frame = std::make_unique<GstVideoFrame>();
-    if (!gst_video_frame_map(frame.get(), &info, gst_sample_get_buffer(sample.get()), GST_MAP_READ))
+    if (!gst_video_frame_map(frame.get(), &m_frameInfo, gst_sample_get_buffer(sample.get()), GST_MAP_READ))
         return;
     const auto* data = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(frame.get(), 0));
     const int width = GST_VIDEO_FRAME_WIDTH(frame.get());

@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 #include <memory>
 #include <optional>
@@ -78,6 +79,10 @@ private:
     std::vector<CaptureMode> m_modes;           // what the camera is asked for, best first
     int m_format = 0;                           // index in m_modes of the mode in use
     bool m_gotFrame = false;                    // a frame has reached the Qt thread
+
+    // Read by the streaming thread only.
+    fw::GstPtr<GstCaps> m_frameCaps; // the caps of the frames seen last
+    GstVideoInfo m_frameInfo{};      // read from m_frameCaps
 
     QMutex m_frameMutex;
     QImage m_latestFrame;     // guarded by m_frameMutex
