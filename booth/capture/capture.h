@@ -3,6 +3,7 @@
 #include "booth/capture/capturesurface.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -44,6 +45,11 @@ void failNextCreation();
 // Connecting takes this GStreamer pipeline description (e.g. "videotestsrc is-live=true") as its
 // camera, whatever the device number.
 void setSourceDescription(const QString& description);
+// Connecting takes a camera of several modes, one GStreamer pipeline description for each (e.g.
+// "videotestsrc is-live=true ! video/x-raw,width=320,height=240"): the camera offers every mode that
+// its descriptions give, and delivers the mode the preview asks for from that mode's description
+// alone, as a device delivers only the mode it is set to.
+void setSourceModes(const QStringList& descriptions);
 // Connecting finds no camera.
 void setNoDevice();
 // Connecting takes the cameras that GStreamer's device monitor offers (the default).

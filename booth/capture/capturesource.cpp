@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace capture {
@@ -14,18 +16,20 @@ enum class SourceKind
 {
     DeviceMonitor,
     Description,
+    Modes,
     NoDevice
 };
 
 SourceKind s_kind = SourceKind::DeviceMonitor;
 QString s_description;
+QStringList s_modes;
 QString s_preferred;
 
-fw::GstPtr<GstElement> sourceFromDescription()
+fw::GstPtr<GstElement> sourceFromDescription(const QString& text)
 {
     // A description may end in caps ("videotestsrc ! video/x-raw,width=640"), which the parser takes
     // only between two elements: a capsfilter without caps of its own closes it and passes all through.
-    const QByteArray description = s_description.toUtf8() + " ! capsfilter";
+    const QByteArray description = text.toUtf8() + " ! capsfilter";
     GError* reported = nullptr;
     auto bin = fw::GstPtr<GstElement>::adopt(gst_parse_bin_from_description(description.constData(), TRUE, &reported));
     const fw::GErrorHandle error(reported);
@@ -125,6 +129,12 @@ void setSourceDescription(const QString& description)
     s_description = description;
 }
 
+void setSourceModes(const QStringList& descriptions)
+{
+    s_kind = SourceKind::Modes;
+    s_modes = descriptions;
+}
+
 void setNoDevice()
 {
     s_kind = SourceKind::NoDevice;
@@ -135,18 +145,34 @@ void useDeviceMonitor()
     s_kind = SourceKind::DeviceMonitor;
 }
 
-fw::GstPtr<GstElement> createSource(int device)
+std::vector<fw::GstPtr<GstElement>> createSources(int device)
 {
     fw::ensureGstreamer();
+    std::vector<fw::GstPtr<GstElement>> sources;
     switch (s_kind) {
     case SourceKind::Description:
-        return sourceFromDescription();
+        sources.push_back(sourceFromDescription(s_description));
+        break;
+    case SourceKind::Modes:
+        for (const QString& mode : s_modes)
+            sources.push_back(sourceFromDescription(mode));
+        break;
     case SourceKind::NoDevice:
-        return {};
+        break;
     case SourceKind::DeviceMonitor:
+        sources.push_back(sourceFromDeviceMonitor(device));
         break;
     }
-    return sourceFromDeviceMonitor(device);
+    // A camera with a part missing is no camera.
+    if (std::any_of(sources.begin(), sources.end(), [](const auto& source) { return !source; }))
+        sources.clear();
+    return sources;
+}
+
+fw::GstPtr<GstElement> createSource(int device)
+{
+    std::vector<fw::GstPtr<GstElement>> sources = createSources(device);
+    return sources.empty() ? fw::GstPtr<GstElement>() : std::move(sources.front());
 }
 
 } // namespace capture

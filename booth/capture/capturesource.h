@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace capture {
 
 // A camera as GStreamer's device monitor offers it: its display name and, where the device has
@@ -27,10 +29,14 @@ int findCamera(const QList<CameraInfo>& cameras, const QString& wanted);
 // whenever it is present at that moment; the first camera otherwise. An empty name restores the default.
 void setPreferredCamera(const QString& nameOrPath);
 
-// The source element of camera number `device`: the device's element from GStreamer's device monitor
+// The source elements of camera number `device`: the device's element from GStreamer's device monitor
 // (its Video/Source devices in the monitor's order, the preferred camera standing in for number 0),
-// or the bin of the source description set by a test. Empty when there is no such camera or the
+// which delivers every mode the device offers; or the bin of the source description set by a test; or,
+// for a test camera of several modes, one bin per mode. Empty when there is no such camera or a
 // description does not parse.
+std::vector<fw::GstPtr<GstElement>> createSources(int device);
+
+// The first of createSources(device): the camera's element, where it has one for all its modes.
 fw::GstPtr<GstElement> createSource(int device);
 
 } // namespace capture

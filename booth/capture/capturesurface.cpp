@@ -19,6 +19,11 @@ bool CaptureSurface::isPreviewing() const
     return m_pipeline && m_pipeline->isRunning();
 }
 
+std::optional<capture::CaptureMode> CaptureSurface::captureMode() const
+{
+    return m_pipeline ? m_pipeline->mode() : std::nullopt;
+}
+
 intptr_t CaptureSurface::handleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     m_messages.append({msg, wParam, lParam});
@@ -56,7 +61,7 @@ intptr_t CaptureSurface::handleMessage(unsigned msg, uintptr_t wParam, intptr_t 
 bool CaptureSurface::connectDriver(int device)
 {
     disconnectDriver();
-    auto pipeline = std::make_unique<capture::PreviewPipeline>(capture::createSource(device), size(), m_rateMs);
+    auto pipeline = std::make_unique<capture::PreviewPipeline>(capture::createSources(device), size(), m_rateMs);
     // A camera that is missing or cannot be opened leaves the surface unconnected and black.
     if (!pipeline->open())
         return false;
@@ -85,7 +90,9 @@ void CaptureSurface::showFrame(const QImage& frame)
 {
     m_frame = frame;
     ++m_frameCount;
-    update();
+    // Painted at once: the frame is the only change, and going through an update request would
+    // cost a second trip through the event loop for every frame.
+    repaint();
 }
 
 void CaptureSurface::paintEvent(QPaintEvent*)

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "booth/capture/capturemode.h"
+
 #include <QImage>
 #include <QList>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace capture {
 class PreviewPipeline;
-}
+} // namespace capture
 
 // One capture message as the surface received it.
 struct CapMessage
@@ -41,6 +44,8 @@ public:
     qint64 frameCount() const { return m_frameCount; }
     bool isConnected() const { return m_pipeline != nullptr; }
     bool isPreviewing() const;
+    // What the camera was asked for; empty while no camera is connected.
+    std::optional<capture::CaptureMode> captureMode() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,25 +4,13 @@
 
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace capture {
 
 namespace {
-
-// What the camera is asked for, best first: a modest size keeps decoding and scaling cheap, raw
-// frames need no decoding, and a camera that offers neither modest size still gives what it has.
-// H.264 comes last: its decoder costs the most, and a camera that offers it nearly always offers
-// raw or MJPEG too; only a camera that has nothing else is decoded from H.264.
-constexpr const char* kCaptureFormats[] = {
-    "video/x-raw,width=[1,640],height=[1,480]",
-    "image/jpeg,width=[1,640],height=[1,480]",
-    "video/x-raw",
-    "image/jpeg",
-    "video/x-h264,width=[1,640],height=[1,480]",
-    "video/x-h264",
-};
 
 int maxRateFor(int rateMs)
 {
@@ -34,22 +22,12 @@ fw::GstPtr<GstElement> makeElement(const char* factory)
     return fw::GstPtr<GstElement>::adopt(gst_element_factory_make(factory, nullptr));
 }
 
-// The index of the first of kCaptureFormats, from `first` on, that the opened source offers; -1
-// when it offers none of them.
-int chooseCaptureFormat(GstElement* source, int first)
+// Threads for decoding H.264 frames of `size`: one decodes 1920 × 1080 at 85 frames a second on a
+// desktop core (measured with avdec_h264), far above any preview rate; a larger picture, or one of a
+// size the camera did not tell, gets a second.
+int decoderThreads(QSize size)
 {
-    const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(source, "src"));
-    if (!pad)
-        return -1;
-    for (int i = first; i < int(std::size(kCaptureFormats)); ++i) {
-        const auto caps = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(kCaptureFormats[i]));
-        // Asking with the format as filter lets elements that translate formats answer for what
-        // their upstream can give.
-        const auto offered = fw::GstPtr<GstCaps>::adopt(gst_pad_query_caps(pad.get(), caps.get()));
-        if (offered && !gst_caps_is_empty(offered.get()))
-            return i;
-    }
-    return -1;
+    return !size.isEmpty() && qint64(size.width()) * size.height() <= 1920 * 1088 ? 1 : 2;
 }
 
 void unmapFrame(void* frame)
@@ -60,8 +38,9 @@ void unmapFrame(void* frame)
 
 } // namespace
 
-PreviewPipeline::PreviewPipeline(fw::GstPtr<GstElement> source, QSize frameSize, int rateMs, QObject* parent)
-    : QObject(parent), m_source(std::move(source)), m_frameSize(frameSize), m_rateMs(rateMs)
+PreviewPipeline::PreviewPipeline(std::vector<fw::GstPtr<GstElement>> sources, QSize frameSize, int rateMs,
+                                 QObject* parent)
+    : QObject(parent), m_sources(std::move(sources)), m_frameSize(frameSize), m_rateMs(rateMs)
 {
 }
 
@@ -69,17 +48,23 @@ PreviewPipeline::~PreviewPipeline()
 {
     // Joins the streaming threads, so that no sample callback runs into a dying object.
     stop();
+    closeSources();
+}
+
+void PreviewPipeline::closeSources()
+{
+    for (const auto& source : m_sources)
+        gst_element_set_state(source.get(), GST_STATE_NULL);
 }
 
 bool PreviewPipeline::open()
 {
     if (m_pipeline)
         return gst_element_set_state(m_pipeline.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-    if (!m_source)
+    if (m_sources.empty())
         return false;
-    // READY opens the device, after which its source pad tells the formats it really has.
-    if (gst_element_set_state(m_source.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE || !build()) {
-        gst_element_set_state(m_source.get(), GST_STATE_NULL);
+    if (!probe() || !build()) {
+        closeSources();
         m_pipeline.reset();
         m_rate = nullptr;
         return false;
@@ -87,15 +72,41 @@ bool PreviewPipeline::open()
     return gst_element_set_state(m_pipeline.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
 }
 
+bool PreviewPipeline::probe()
+{
+    // READY opens the device, after which its source pad tells the modes it really has. Asking with
+    // the accepted encodings as filter lets elements that translate formats answer for what their
+    // upstream can give.
+    const fw::GstPtr<GstCaps> accepted = acceptedCaps();
+    m_offered.clear();
+    auto offered = fw::GstPtr<GstCaps>::adopt(gst_caps_new_empty());
+    for (const auto& source : m_sources) {
+        if (gst_element_set_state(source.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
+            return false;
+        const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(source.get(), "src"));
+        auto caps =
+            fw::GstPtr<GstCaps>::adopt(pad ? gst_pad_query_caps(pad.get(), accepted.get()) : gst_caps_new_empty());
+        offered = fw::GstPtr<GstCaps>::adopt(gst_caps_merge(offered.release(), gst_caps_ref(caps.get())));
+        m_offered.push_back(std::move(caps));
+    }
+    m_modes = captureModes(offered.get(), m_frameSize, maxRateFor(m_rateMs));
+    return m_format < int(m_modes.size());
+}
+
 bool PreviewPipeline::build()
 {
-    m_format = chooseCaptureFormat(m_source.get(), m_format);
-    if (m_format < 0)
+    const CaptureMode& mode = m_modes[size_t(m_format)];
+    const auto format = modeCaps(mode);
+    // The first source that offers the mode delivers it.
+    m_source = nullptr;
+    for (size_t i = 0; i < m_sources.size() && !m_source; ++i) {
+        if (gst_caps_can_intersect(m_offered[i].get(), format.get()))
+            m_source = m_sources[i].get();
+    }
+    if (!m_source)
         return false;
-    const auto format = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(kCaptureFormats[m_format]));
-    const GstStructure* structure = gst_caps_get_structure(format.get(), 0);
-    const bool jpeg = gst_structure_has_name(structure, "image/jpeg");
-    const bool h264 = gst_structure_has_name(structure, "video/x-h264");
+    const bool jpeg = mode.encoding == CaptureMode::Encoding::Jpeg;
+    const bool h264 = mode.encoding == CaptureMode::Encoding::H264;
 
     m_pipeline = fw::GstPtr<GstElement>::adopt(gst_pipeline_new("capture-preview"));
     const auto filter = makeElement("capsfilter");
@@ -108,7 +119,7 @@ bool PreviewPipeline::build()
         return false;
     // A JPEG frame stands alone, so frames are dropped before they are decoded; an H.264 frame
     // needs the ones before it, so every frame is decoded and the dropping follows the decoder.
-    std::vector<GstElement*> chain = {m_source.get(), filter.get()};
+    std::vector<GstElement*> chain = {m_source, filter.get()};
     if (h264)
         chain.insert(chain.end(), {decoder.get(), rate.get()});
     else if (jpeg)
@@ -124,6 +135,8 @@ bool PreviewPipeline::build()
     }
 
     g_object_set(filter.get(), "caps", format.get(), nullptr);
+    if (h264)
+        g_object_set(decoder.get(), "max-threads", decoderThreads(mode.size), nullptr);
     // Frames are dropped before they are decoded, and scaled before they are converted.
     m_rate = rate.get(); // held by the pipeline
     g_object_set(m_rate, "drop-only", TRUE, "max-rate", maxRateFor(m_rateMs), nullptr);
@@ -170,6 +183,13 @@ void PreviewPipeline::setRate(int rateMs)
         g_object_set(m_rate, "max-rate", maxRateFor(rateMs), nullptr);
 }
 
+std::optional<CaptureMode> PreviewPipeline::mode() const
+{
+    if (!m_pipeline)
+        return std::nullopt;
+    return m_modes[size_t(m_format)];
+}
+
 GstFlowReturn PreviewPipeline::onNewSample(GstAppSink* sink, gpointer self)
 {
     static_cast<PreviewPipeline*>(self)->takeSample(sink);
@@ -182,13 +202,18 @@ void PreviewPipeline::takeSample(GstAppSink* sink)
     const auto sample = fw::GstPtr<GstSample>::adopt(gst_app_sink_pull_sample(sink));
     if (!sample)
         return;
-    GstVideoInfo info;
-    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
-        return;
+    // The caps change only when the chain negotiates again: they are read then, not for every frame.
+    GstCaps* caps = gst_sample_get_caps(sample.get());
+    if (caps != m_frameCaps.get()) {
+        m_frameCaps.reset();
+        if (!caps || !gst_video_info_from_caps(&m_frameInfo, caps))
+            return;
+        m_frameCaps = fw::GstPtr<GstCaps>::ref(caps);
+    }
     // The image shares the frame's memory instead of copying it: the mapped frame holds the buffer,
     // and the image unmaps it when its last copy goes, on whichever thread that happens.
     auto frame = std::make_unique<GstVideoFrame>();
-    if (!gst_video_frame_map(frame.get(), &info, gst_sample_get_buffer(sample.get()), GST_MAP_READ))
+    if (!gst_video_frame_map(frame.get(), &m_frameInfo, gst_sample_get_buffer(sample.get()), GST_MAP_READ))
         return;
     const auto* data = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(frame.get(), 0));
     const int width = GST_VIDEO_FRAME_WIDTH(frame.get());
@@ -228,7 +253,7 @@ void PreviewPipeline::handleMessage(GstMessage* message)
     // on to the next format it offers. The chain is rebuilt outside this bus callback. What the failed
     // chain posts after its error (its end of stream, more errors) may already wait on the bus on a
     // slow machine; none of it may stop or skip the retry, so the watch stops here.
-    if (type == GST_MESSAGE_ERROR && !m_gotFrame && m_running && m_format + 1 < int(std::size(kCaptureFormats))) {
+    if (type == GST_MESSAGE_ERROR && !m_gotFrame && m_running && m_format + 1 < int(m_modes.size())) {
         m_watch->stop();
         QMetaObject::invokeMethod(this, &PreviewPipeline::retryWithNextFormat, Qt::QueuedConnection);
         return;
@@ -244,7 +269,7 @@ void PreviewPipeline::retryWithNextFormat()
     stop();
     m_watch.reset();
     if (m_pipeline)
-        gst_bin_remove(GST_BIN(m_pipeline.get()), m_source.get()); // the source stays ours
+        gst_bin_remove(GST_BIN(m_pipeline.get()), m_source); // the source stays ours
     m_pipeline.reset();
     m_rate = nullptr;
     ++m_format;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "booth/capture/capturemode.h"
 #include "shell/framework/media/gst.h"
 #include "shell/framework/media/gstbuswatch.h"
 
@@ -9,29 +10,34 @@
 #include <QSize>
 
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace capture {
 
-// The live preview of one camera: source → capture format → videorate (drop only, to the preview
+// The live preview of one camera: source → capture mode → videorate (drop only, to the preview
 // rate) → jpegdec (for a camera that gives MJPEG) → videoscale → videoconvert → BGRx frames of the
-// surface's size → appsink. The capture format is the first the camera offers of: raw at most
-// 640 × 480, MJPEG at most 640 × 480, raw, MJPEG, H.264 at most 640 × 480, H.264. Frames are
-// dropped before they are decoded and scaled before they are converted, so that the costly steps
-// see as few pixels as possible; H.264 is decoded (avdec_h264) before the drop, as its frames
-// depend on each other.
+// surface's size → appsink. The capture mode is the best of captureModes() for what the camera
+// offers: the least pixels that still fill the surface. Frames are dropped before they are decoded
+// and scaled before they are converted, so that the costly steps see as few pixels as possible;
+// H.264 is decoded (avdec_h264, on as few threads as keep up) before the drop, as its frames depend
+// on each other.
 //
 // Frames reach the Qt thread by a queued call, newest first: the streaming thread keeps only the
 // latest frame and posts one call at a time, so a slow Qt thread skips frames instead of queueing
 // them. Bus messages are handled on the Qt thread; an error or the end of the stream stops the
-// pipeline quietly, except that an error before the first frame tries the next capture format.
+// pipeline quietly, except that an error before the first frame tries the next capture mode.
 class PreviewPipeline : public QObject
 {
     Q_OBJECT
 
 public:
-    PreviewPipeline(fw::GstPtr<GstElement> source, QSize frameSize, int rateMs, QObject* parent = nullptr);
+    // `sources` are the camera's source elements (see createSources()).
+    PreviewPipeline(std::vector<fw::GstPtr<GstElement>> sources, QSize frameSize, int rateMs,
+                    QObject* parent = nullptr);
     ~PreviewPipeline() override;
 
     // Opens the camera (READY) and builds the chain for the formats it offers; false when it cannot be
@@ -44,11 +50,14 @@ public:
     bool isRunning() const { return m_running; }
     // The least time between two frames, in milliseconds; 0 or less passes every frame.
     void setRate(int rateMs);
+    // The mode the camera is asked for; empty while the camera is not open.
+    std::optional<CaptureMode> mode() const;
 
 signals:
     void frameReady(const QImage& frame);
 
 private:
+    bool probe();
     bool build();
     void retryWithNextFormat();
     static GstFlowReturn onNewSample(GstAppSink* sink, gpointer self);
@@ -56,15 +65,24 @@ private:
     void deliverFrame();
     void handleMessage(GstMessage* message);
 
-    fw::GstPtr<GstElement> m_source;
+    void closeSources();
+
+    std::vector<fw::GstPtr<GstElement>> m_sources;
+    GstElement* m_source = nullptr; // the one of m_sources in the pipeline
     QSize m_frameSize;
     int m_rateMs;
     fw::GstPtr<GstElement> m_pipeline;
     GstElement* m_rate = nullptr; // held by m_pipeline
     std::unique_ptr<fw::GstBusWatch> m_watch;
     bool m_running = false;
-    int m_format = 0;        // index of the capture format in use, best first
-    bool m_gotFrame = false; // a frame has reached the Qt thread
+    std::vector<fw::GstPtr<GstCaps>> m_offered; // what each of m_sources offers
+    std::vector<CaptureMode> m_modes;           // what the camera is asked for, best first
+    int m_format = 0;                           // index in m_modes of the mode in use
+    bool m_gotFrame = false;                    // a frame has reached the Qt thread
+
+    // Read by the streaming thread only.
+    fw::GstPtr<GstCaps> m_frameCaps; // the caps of the frames seen last
+    GstVideoInfo m_frameInfo{};      // read from m_frameCaps
 
     QMutex m_frameMutex;
     QImage m_latestFrame;     // guarded by m_frameMutex

@@ -1,5 +1,6 @@
 // The capture surface and its messages, with a synthetic camera in place of a device.
 #include "booth/capture/capture.h"
+#include "booth/capture/capturemode.h"
 #include "capturemessages.h"
 #include "shell/framework/media/gst.h"
 
@@ -11,6 +12,10 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+using Mode = capture::CaptureMode;
+using Encoding = capture::CaptureMode::Encoding;
+Q_DECLARE_METATYPE(Mode)
 
 namespace {
 
@@ -154,6 +159,8 @@ private slots:
     void init();
     void cleanup();
 
+    void modeChoice_data();
+    void modeChoice();
     void previewAppearsInParentReadBack();
     void camerasOfEveryKindGiveThePreview_data();
     void camerasOfEveryKindGiveThePreview();
@@ -224,35 +231,127 @@ void TestCapture::previewAppearsInParentReadBack()
     QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
 }
 
+void TestCapture::modeChoice_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<Mode>("first");
+    const auto raw = [](int w, int h) { return Mode{Encoding::Raw, QSize(w, h)}; };
+    const auto jpeg = [](int w, int h) { return Mode{Encoding::Jpeg, QSize(w, h)}; };
+    const auto h264 = [](int w, int h) { return Mode{Encoding::H264, QSize(w, h)}; };
+
+    QTest::newRow("raw: the smallest that fills the surface")
+        << "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1;"
+           "video/x-raw,format=YUY2,width=320,height=240,framerate=30/1"
+        << raw(320, 240);
+    QTest::newRow("raw: a smaller one is passed over")
+        << "video/x-raw,width=160,height=120; video/x-raw,width=640,height=480" << raw(640, 480);
+    QTest::newRow("raw: none fills it, the largest")
+        << "video/x-raw,width=160,height=120; video/x-raw,width=176,height=144" << raw(176, 144);
+    QTest::newRow("raw: the aspect before the size")
+        << "video/x-raw,width=320,height=180; video/x-raw,width=640,height=480; video/x-raw,width=1280,height=720"
+        << raw(640, 480);
+    QTest::newRow("raw: only wide modes, the smallest")
+        << "video/x-raw,width=1280,height=720; video/x-raw,width=640,height=360" << raw(640, 360);
+    QTest::newRow("raw: a mode slower than the preview is passed over")
+        << "video/x-raw,width=320,height=240,framerate=5/1; video/x-raw,width=640,height=480,framerate={30/1,15/1}"
+        << raw(640, 480);
+    QTest::newRow("raw: any size, the surface's")
+        << "video/x-raw,width=[1,4096],height=[1,4096],framerate=[0/1,60/1]" << raw(240, 180);
+    QTest::newRow("raw: sizes in steps, the first step that fills it")
+        << "video/x-raw,width=[160,1280,32],height=[128,960,32]" << raw(256, 192);
+    QTest::newRow("raw: frames in other memory are passed over")
+        << "video/x-raw(memory:DMABuf),width=320,height=240; video/x-raw,width=640,height=480" << raw(640, 480);
+    QTest::newRow("MJPEG: the smallest that fills the surface")
+        << "image/jpeg,width=1280,height=720; image/jpeg,width=640,height=480; image/jpeg,width=160,height=120"
+        << jpeg(640, 480);
+    QTest::newRow("MJPEG only at a large size") << "image/jpeg,width=1280,height=720,framerate=30/1" << jpeg(1280, 720);
+    QTest::newRow("raw before MJPEG up to 640x480")
+        << "image/jpeg,width=320,height=240; video/x-raw,width=640,height=480" << raw(640, 480);
+    QTest::newRow("MJPEG before raw above 640x480")
+        << "video/x-raw,width=1920,height=1080; image/jpeg,width=1920,height=1080; image/jpeg,width=320,height=240"
+        << jpeg(320, 240);
+    QTest::newRow("H.264 only: the smallest that fills the surface")
+        << "video/x-h264,width=1920,height=1080; video/x-h264,width=640,height=480" << h264(640, 480);
+    QTest::newRow("H.264 after any raw size")
+        << "video/x-h264,width=320,height=240; video/x-raw,width=1920,height=1080" << raw(1920, 1080);
+}
+
+void TestCapture::modeChoice()
+{
+    QFETCH(QString, offered);
+    QFETCH(Mode, first);
+    fw::ensureGstreamer();
+    const auto caps = fw::GstPtr<GstCaps>::adopt(gst_caps_from_string(offered.toUtf8().constData()));
+    QVERIFY(caps);
+    const std::vector<Mode> modes = capture::captureModes(caps.get(), kPreviewRect.size(), 15);
+    QVERIFY(!modes.empty());
+    QCOMPARE(modes.front().encoding, first.encoding);
+    QCOMPARE(modes.front().size, first.size);
+    // Last, for a camera that claims sizes it cannot give: its encodings without a size.
+    QVERIFY(modes.back().size.isEmpty());
+}
+
 void TestCapture::camerasOfEveryKindGiveThePreview_data()
 {
-    QTest::addColumn<QString>("camera");
+    // A camera of several modes delivers only the one it is asked for; the others show black, so the
+    // colour bars show that the preview took its frames from the mode it chose.
+    QTest::addColumn<QStringList>("modes");
+    QTest::addColumn<Mode>("mode");
     QTest::addColumn<int>("tolerance"); // JPEG compression moves the colours a little
-    QTest::newRow("only a high resolution")
-        << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=1920,height=1080,framerate=30/1" << 24;
-    QTest::newRow("only MJPEG, large") << kLargeMjpeg << 48;
-    QTest::newRow("only MJPEG, modest") << "videotestsrc is-live=true pattern=smpte ! "
-                                           "video/x-raw,width=640,height=480,framerate=30/1 ! jpegenc"
-                                        << 48;
-    QTest::newRow("a small picture") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=160,height=120"
-                                     << 24;
-    QTest::newRow("another pixel format") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,format=YUY2" << 24;
-    QTest::newRow("only H.264") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=320,height=240 ! "
-                                   "x264enc tune=zerolatency speed-preset=ultrafast"
-                                << 48;
+    const QString bars = QStringLiteral("videotestsrc is-live=true pattern=smpte ! ");
+    const QString black = QStringLiteral("videotestsrc is-live=true pattern=black ! ");
+    const QString x264 = QStringLiteral(" ! x264enc tune=zerolatency speed-preset=ultrafast");
+    QTest::newRow("only a high resolution") << QStringList{bars + "video/x-raw,width=1920,height=1080,framerate=30/1"}
+                                            << Mode{Encoding::Raw, QSize(1920, 1080)} << 24;
+    QTest::newRow("raw, 640x480 and 320x240: 320x240")
+        << QStringList{black + "video/x-raw,width=640,height=480,framerate=30/1",
+                       bars + "video/x-raw,width=320,height=240,framerate=30/1"}
+        << Mode{Encoding::Raw, QSize(320, 240)} << 24;
+    QTest::newRow("raw, 160x120 and 640x480: 640x480")
+        << QStringList{black + "video/x-raw,width=160,height=120,framerate=30/1",
+                       bars + "video/x-raw,width=640,height=480,framerate=30/1"}
+        << Mode{Encoding::Raw, QSize(640, 480)} << 24;
+    // The encoders claim every size; the size the camera really gives comes after that fails.
+    QTest::newRow("only MJPEG, large, claiming every size")
+        << QStringList{kLargeMjpeg} << Mode{Encoding::Jpeg, QSize()} << 48;
+    QTest::newRow("only MJPEG, 1280x720")
+        << QStringList{bars + "video/x-raw,width=1280,height=720,framerate=30/1 ! jpegenc ! "
+                              "image/jpeg,width=1280,height=720"}
+        << Mode{Encoding::Jpeg, QSize(1280, 720)} << 48;
+    QTest::newRow("MJPEG, 1280x720 and 640x480: 640x480")
+        << QStringList{black + "video/x-raw,width=1280,height=720 ! jpegenc ! image/jpeg,width=1280,height=720",
+                       bars + "video/x-raw,width=640,height=480 ! jpegenc ! image/jpeg,width=640,height=480"}
+        << Mode{Encoding::Jpeg, QSize(640, 480)} << 48;
+    QTest::newRow("a small picture") << QStringList{bars + "video/x-raw,width=160,height=120"}
+                                     << Mode{Encoding::Raw, QSize(160, 120)} << 24;
+    QTest::newRow("another pixel format")
+        << QStringList{bars + "video/x-raw,format=YUY2"} << Mode{Encoding::Raw, QSize(240, 180)} << 24;
+    QTest::newRow("only H.264, claiming every size")
+        << QStringList{bars + "video/x-raw,width=320,height=240" + x264} << Mode{Encoding::H264, QSize()} << 48;
+    QTest::newRow("only H.264, 640x480") << QStringList{bars + "video/x-raw,width=640,height=480" + x264 +
+                                                        " ! video/x-h264,width=640,height=480"}
+                                         << Mode{Encoding::H264, QSize(640, 480)} << 48;
 }
 
 void TestCapture::camerasOfEveryKindGiveThePreview()
 {
-    QFETCH(QString, camera);
+    QFETCH(QStringList, modes);
+    QFETCH(Mode, mode);
     QFETCH(int, tolerance);
-    capture::setSourceDescription(camera);
+    if (modes.size() == 1)
+        capture::setSourceDescription(modes.front());
+    else
+        capture::setSourceModes(modes);
     CaptureSurface* surface = createSurface();
     sendStartMessages(surface);
     QVERIFY(surface->isPreviewing());
     // Scaled to the surface: the colour bars across the whole preview area.
     QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack(), tolerance), kSlowMs);
     QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
+    const std::optional<Mode> taken = surface->captureMode();
+    QVERIFY(taken);
+    QCOMPARE(taken->encoding, mode.encoding);
+    QCOMPARE(taken->size, mode.size);
 }
 
 void TestCapture::failedFormatsLateMessagesDoNotStopTheNextFormat()
