@@ -52,7 +52,7 @@ QByteArray writePdf(const Page& page, const PictureStandIn& standIn)
 QByteArray pdfDocument(const Page& page)
 {
     // Each picture that can go in by its PNG rows once, however many objects show it; encoded side
-    // by side while nothing else waits for them.
+    // by side while the engine writes the document around their stand-ins.
     std::vector<QImage> pictures;
     std::map<qint64, int> indexOf; // by QImage::cacheKey()
     for (const auto& object : page.objects()) {
@@ -67,12 +67,13 @@ QByteArray pdfDocument(const Page& page)
     std::vector<QImage> standIns;
     for (std::size_t i = 0; i < pictures.size(); ++i)
         standIns.push_back(pdfStandIn(int(i)));
-    const std::vector<QByteArray> pngs = encodePngs(pictures);
+    const QFuture<QByteArray> encoding = startEncodingPngs(pictures);
     QByteArray pdf = writePdf(page, [&](const PictureObject& picture) {
         const auto it = indexOf.find(picture.picture().cacheKey());
         return it == indexOf.end() ? QImage() : standIns[std::size_t(it->second)];
     });
-    if (putPngRowsInPdf(pdf, pngs))
+    const QList<QByteArray> encoded = encoding.results();
+    if (putPngRowsInPdf(pdf, std::vector<QByteArray>(encoded.begin(), encoded.end())))
         return pdf;
     // Not the document the stand-ins were looked for in: the engine writes the pictures itself.
     return writePdf(page, {});

@@ -32,4 +32,9 @@ std::vector<QByteArray> encodePngs(const std::vector<QImage>& pictures)
     return QtConcurrent::blockingMapped<std::vector<QByteArray>>(pictures, encodePng);
 }
 
+QFuture<QByteArray> startEncodingPngs(const std::vector<QImage>& pictures)
+{
+    return QtConcurrent::mapped(pictures, encodePng);
+}
+
 } // namespace report

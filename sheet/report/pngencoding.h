@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 
 #include <vector>
@@ -14,5 +15,9 @@ QByteArray encodePng(const QImage& picture);
 // Each picture as encodePng makes it, in the given order, encoded side by side on the application's
 // thread pool.
 std::vector<QByteArray> encodePngs(const std::vector<QImage>& pictures);
+
+// The same started on the thread pool without waiting, for the caller to do other work meanwhile;
+// `pictures` must outlive the result.
+QFuture<QByteArray> startEncodingPngs(const std::vector<QImage>& pictures);
 
 } // namespace report
