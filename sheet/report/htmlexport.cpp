@@ -5,9 +5,10 @@
 #include "sheet/report/memoobject.h"
 #include "sheet/report/page.h"
 #include "sheet/report/pictureobject.h"
+#include "sheet/report/pngencoding.h"
 #include "sheet/report/savefile.h"
 
-#include <QBuffer>
+#include <vector>
 
 namespace report {
 
@@ -36,15 +37,12 @@ QByteArray box(const QPointF& origin, const ReportObject& object)
            ";width:" + px(object.width()) + ";height:" + px(object.height());
 }
 
-QByteArray pictureElement(const QPointF& origin, const PictureObject& picture)
+// `png` is the object's picture as a PNG file.
+QByteArray pictureElement(const QPointF& origin, const PictureObject& picture, const QByteArray& png)
 {
     QByteArray html = "<div class=\"obj picture\" id=\"" + escaped(picture.name()) + "\" style=\"" +
                       box(origin, picture) + ";background:" + cssColor(picture.backgroundColor()) + "\">";
     if (!picture.picture().isNull()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.picture().save(&buffer, "PNG");
         const QRectF at = picture.pictureRect();
         html += "<img alt=\"\" style=\"left:" + px(at.left() - picture.left()) +
                 ";top:" + px(at.top() - picture.top()) + ";width:" + px(at.width()) + ";height:" + px(at.height()) +
@@ -95,10 +93,18 @@ QByteArray htmlDocument(const Page& page)
                       ";margin:0}\n"
                       "@media print{body{padding:0;background:none}}\n"
                       "</style>\n</head>\n<body>\n<div class=\"page\">\n";
+    // The pictures are the slow part: each is encoded once, all of them side by side.
+    std::vector<QImage> pictures;
+    for (const auto& object : page.objects()) {
+        if (const auto* picture = dynamic_cast<const PictureObject*>(object.get()))
+            pictures.push_back(picture->picture());
+    }
+    const std::vector<QByteArray> pngs = encodePngs(pictures);
+    std::size_t next = 0;
     const QPointF origin = page.contentOrigin();
     for (const auto& object : page.objects()) {
         if (const auto* picture = dynamic_cast<const PictureObject*>(object.get()))
-            html += pictureElement(origin, *picture);
+            html += pictureElement(origin, *picture, pngs[next++]);
         else if (const auto* memo = dynamic_cast<const MemoObject*>(object.get()))
             html += memoElement(origin, *memo);
     }

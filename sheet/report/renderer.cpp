@@ -11,7 +11,7 @@ namespace report {
 
 namespace {
 
-void drawPicture(QPainter& painter, const PictureObject& picture)
+void drawPicture(QPainter& painter, const PictureObject& picture, const PictureStandIn& standIn)
 {
     const QRectF box = picture.rect();
     if (picture.backgroundColor().alpha() > 0)
@@ -20,7 +20,8 @@ void drawPicture(QPainter& painter, const PictureObject& picture)
         return;
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
-    painter.drawImage(picture.pictureRect(), picture.picture());
+    const QImage replacement = standIn ? standIn(picture) : QImage();
+    painter.drawImage(picture.pictureRect(), replacement.isNull() ? picture.picture() : replacement);
     painter.restore();
 }
 
@@ -42,7 +43,7 @@ void drawMemo(QPainter& painter, const MemoObject& memo)
 
 } // namespace
 
-void render(QPainter& painter, const Page& page)
+void render(QPainter& painter, const Page& page, const PictureStandIn& standIn)
 {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
@@ -50,7 +51,7 @@ void render(QPainter& painter, const Page& page)
     painter.translate(page.contentOrigin());
     for (const auto& object : page.objects()) {
         if (const auto* picture = dynamic_cast<const PictureObject*>(object.get()))
-            drawPicture(painter, *picture);
+            drawPicture(painter, *picture, standIn);
         else if (const auto* memo = dynamic_cast<const MemoObject*>(object.get()))
             drawMemo(painter, *memo);
     }

@@ -3,10 +3,10 @@
 #include "sheet/report/memoobject.h"
 #include "sheet/report/page.h"
 #include "sheet/report/pictureobject.h"
+#include "sheet/report/pngencoding.h"
 #include "sheet/report/savefile.h"
 #include "sheet/report/units.h"
 
-#include <QBuffer>
 #include <QStringList>
 
 #include <cmath>
@@ -63,12 +63,57 @@ QByteArray rtfText(const QString& text)
     return out;
 }
 
+// The part of an object's picture that shows, and where: a picture frame stretches its picture to
+// the frame, so the frame lies on the visible part of the picture and holds only that part. A null
+// picture when none of it shows.
+struct VisiblePicture
+{
+    QRectF place;
+    QImage image;
+};
+
+VisiblePicture visiblePicture(const PictureObject& picture)
+{
+    if (picture.picture().isNull())
+        return {};
+    const QRectF whole = picture.pictureRect();
+    const QRectF visible = whole.intersected(picture.rect());
+    if (visible.isEmpty())
+        return {};
+    QImage image = picture.picture();
+    if (visible != whole) {
+        const qreal sx = image.width() / whole.width();
+        const qreal sy = image.height() / whole.height();
+        const QRectF source((visible.left() - whole.left()) * sx, (visible.top() - whole.top()) * sy,
+                            visible.width() * sx, visible.height() * sy);
+        image = image.copy(source.toAlignedRect());
+    }
+    return {visible, image};
+}
+
+// The bytes as hexadecimal digits, 128 to a line.
+QByteArray hexLines(const QByteArray& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    constexpr qsizetype kBytesPerLine = 64;
+    QByteArray hex(bytes.size() * 2 + (bytes.size() + kBytesPerLine - 1) / kBytesPerLine, Qt::Uninitialized);
+    char* out = hex.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        *out++ = kDigits[byte >> 4];
+        *out++ = kDigits[byte & 0xF];
+        if ((i + 1) % kBytesPerLine == 0 || i + 1 == bytes.size())
+            *out++ = '\n';
+    }
+    return hex;
+}
+
 class RtfPage
 {
 public:
     explicit RtfPage(const Page& page) : m_origin(page.contentOrigin()) {}
 
-    void addPicture(const PictureObject& picture);
+    void addPicture(const PictureObject& picture, const VisiblePicture& visible, const QByteArray& png);
     void addMemo(const MemoObject& memo);
 
     QByteArray fontTable() const;
@@ -106,45 +151,19 @@ QByteArray RtfPage::beginShape(const QRectF& rect, int shapeType)
     return shape;
 }
 
-void RtfPage::addPicture(const PictureObject& picture)
+void RtfPage::addPicture(const PictureObject& picture, const VisiblePicture& visible, const QByteArray& png)
 {
-    const QRectF box = picture.rect();
     if (picture.backgroundColor().alpha() > 0) {
-        m_shapes += beginShape(box, 1);
+        m_shapes += beginShape(picture.rect(), 1);
         m_shapes += property("fFilled", "1") + property("fillColor", shapeColor(picture.backgroundColor()));
         m_shapes += "}}\n";
     }
-    if (picture.picture().isNull())
+    if (visible.image.isNull())
         return;
-
-    // A picture frame stretches its picture to the frame: place the frame on the visible part of
-    // the picture and give it only that part.
-    const QRectF whole = picture.pictureRect();
-    const QRectF visible = whole.intersected(box);
-    if (visible.isEmpty())
-        return;
-    QImage image = picture.picture();
-    if (visible != whole) {
-        const qreal sx = image.width() / whole.width();
-        const qreal sy = image.height() / whole.height();
-        const QRectF source((visible.left() - whole.left()) * sx, (visible.top() - whole.top()) * sy,
-                            visible.width() * sx, visible.height() * sy);
-        image = image.copy(source.toAlignedRect());
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-
-    QByteArray hex;
-    const QByteArray digits = png.toHex();
-    for (qsizetype i = 0; i < digits.size(); i += 128)
-        hex += digits.mid(i, 128) + '\n';
-
-    m_shapes += beginShape(visible, 75);
-    m_shapes += "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
-                QByteArray::number(image.height()) + "\\picwgoal" + twips(visible.width()) + "\\pichgoal" +
-                twips(visible.height()) + "\n" + hex + "}}}";
+    m_shapes += beginShape(visible.place, 75);
+    m_shapes += "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw" + QByteArray::number(visible.image.width()) + "\\pich" +
+                QByteArray::number(visible.image.height()) + "\\picwgoal" + twips(visible.place.width()) +
+                "\\pichgoal" + twips(visible.place.height()) + "\n" + hexLines(png) + "}}}";
     m_shapes += "}}\n";
 }
 
@@ -208,16 +227,26 @@ QByteArray RtfPage::colorTable() const
 
 QByteArray rtfDocument(const Page& page, const ExportProgress& progress)
 {
-    int pictures = 0;
-    for (const auto& object : page.objects())
-        pictures += dynamic_cast<const PictureObject*>(object.get()) != nullptr;
+    // The pictures are the slow part: each is encoded once, all of them side by side.
+    std::vector<VisiblePicture> visible;
+    std::vector<QImage> images;
+    for (const auto& object : page.objects()) {
+        if (const auto* picture = dynamic_cast<const PictureObject*>(object.get())) {
+            visible.push_back(visiblePicture(*picture));
+            images.push_back(visible.back().image);
+        }
+    }
+    const std::vector<QByteArray> pngs = encodePngs(images);
+
+    const int pictures = int(visible.size());
     int done = 0;
     RtfPage content(page);
     for (const auto& object : page.objects()) {
         if (const auto* picture = dynamic_cast<const PictureObject*>(object.get())) {
-            content.addPicture(*picture);
+            content.addPicture(*picture, visible[std::size_t(done)], pngs[std::size_t(done)]);
             if (progress)
-                progress(++done, pictures);
+                progress(done + 1, pictures);
+            ++done;
         } else if (const auto* memo = dynamic_cast<const MemoObject*>(object.get()))
             content.addMemo(*memo);
     }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,7 +115,8 @@ void addPictureRows()
     }
 }
 
-void verifyPicture(const FoundPicture& found, const Slot& slot, qreal unitsPerDocumentUnit, qreal tolerance)
+void verifyPicture(const FoundPicture& found, const Slot& slot, const QImage& source, qreal unitsPerDocumentUnit,
+                   qreal tolerance)
 {
     const QRectF expected = pictureRect(slot);
     const QRectF actual(found.rect.topLeft() * unitsPerDocumentUnit, found.rect.size() * unitsPerDocumentUnit);
@@ -136,6 +138,61 @@ void verifyPicture(const FoundPicture& found, const Slot& slot, qreal unitsPerDo
     QCOMPARE(found.image.size(), pictureSize);
     const QColor centre = found.image.pixelColor(found.image.width() / 2, found.image.height() / 2);
     QCOMPARE(centre.rgb(), expectedCentre(slot).rgb());
+    // Pixel for pixel the picture the object holds.
+    QCOMPARE(found.image.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
+}
+
+// Pictures of every kind a page may hold, each unlike the others: camera-like noise (which no
+// encoder can shrink by long matches), the same picture shown twice, odd sizes down to one pixel,
+// formats other than the screen's, and an unfilled slot's placeholder.
+std::vector<QImage> pictureKinds()
+{
+    const auto noise = [](QSize size, QImage::Format format, quint32 seed) {
+        QImage image(size, QImage::Format_RGB32);
+        QRandomGenerator random(seed);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int n = int(random.bounded(48u)) - 24;
+                image.setPixel(x, y,
+                               qRgb(std::clamp(x + n, 0, 255), std::clamp(y * 2 + n, 0, 255),
+                                    std::clamp(int(seed * 40) + n, 0, 255)));
+            }
+        }
+        return image.convertToFormat(format);
+    };
+    const QImage camera = noise(QSize(240, 180), QImage::Format_RGB32, 1);
+    QImage gradient(100, 60, QImage::Format_RGB888);
+    for (int y = 0; y < gradient.height(); ++y) {
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 2, y * 4, 255 - x));
+    }
+    return {
+        camera,
+        camera, // the same picture in a second object
+        noise(QSize(237, 151), QImage::Format_RGB32, 2),
+        noise(QSize(1, 1), QImage::Format_RGB32, 3),
+        gradient,
+        noise(QSize(50, 40), QImage::Format_Grayscale8, 4),
+        noise(QSize(40, 30), QImage::Format_ARGB32, 5), // opaque, but of a format with alpha
+        placeholder(2, QSize(150, 120)),
+    };
+}
+
+// A page of A4 holding the pictures one below the other, each in an object half its size, with room
+// below it, so that all of it shows.
+report::Page pictureKindsPage(const std::vector<QImage>& pictures)
+{
+    report::Page page;
+    qreal top = 10;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        auto object = std::make_unique<report::PictureObject>(QStringLiteral("Picture%1").arg(i + 1));
+        const QSizeF size = QSizeF(pictures[i].size()) * 0.5;
+        object->setGeometry(10, top, size.width(), size.height() + 4);
+        object->setPicture(pictures[i]);
+        page.addObject(std::move(object));
+        top += size.height() + 14;
+    }
+    return page;
 }
 
 } // namespace
@@ -168,12 +225,16 @@ private slots:
     void htmlPictures_data();
     void htmlPictures();
 
+    void pictureKindsReadBack_data();
+    void pictureKindsReadBack();
+
     void exportFailure_data();
     void exportFailure();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     std::map<QString, FoundPicture> rtfPictures(const QByteArray& rtf) const;
+    static std::vector<FoundPicture> rtfPicturesInOrder(const QByteArray& rtf);
 
     QTemporaryDir m_dir;
     report::Report m_report;
@@ -430,8 +491,17 @@ void TestReportExport::rasterProbes()
 
 std::map<QString, FoundPicture> TestReportExport::rtfPictures(const QByteArray& rtf) const
 {
-    // Each picture is a shape of type 75 whose "pib" property holds a PNG picture in hex.
+    // Pictures stack in drawing order; the memo's text box takes the z between Picture10 and Picture11.
+    const std::vector<FoundPicture> byZ = rtfPicturesInOrder(rtf);
     std::map<QString, FoundPicture> found;
+    for (std::size_t i = 0; i < byZ.size() && i < sheetSlots().size(); ++i)
+        found[QLatin1String(sheetSlots()[i].object)] = byZ[i];
+    return found;
+}
+
+std::vector<FoundPicture> TestReportExport::rtfPicturesInOrder(const QByteArray& rtf)
+{
+    // Each picture is a shape of type 75 whose "pib" property holds a PNG picture in hex.
     const QRegularExpression shape(
         QStringLiteral("\\{\\\\shp\\{\\\\\\*\\\\shpinst\\\\shpleft(-?\\d+)\\\\shptop(-?\\d+)\\\\shpright(-?\\d+)"
                        "\\\\shpbottom(-?\\d+)[^\\n]*\\\\shpz(\\d+)[^\\n]*\\n\\{\\\\sp\\{\\\\sn shapeType\\}\\{\\\\sv "
@@ -446,10 +516,10 @@ std::map<QString, FoundPicture> TestReportExport::rtfPictures(const QByteArray& 
         picture.image = QImage::fromData(QByteArray::fromHex(m.captured(6).remove('\n').toLatin1()), "PNG");
         byZ.emplace_back(m.captured(5).toInt(), picture);
     }
-    // Pictures stack in drawing order; the memo's text box takes the z between Picture10 and Picture11.
     std::sort(byZ.begin(), byZ.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < byZ.size() && i < sheetSlots().size(); ++i)
-        found[QLatin1String(sheetSlots()[i].object)] = byZ[i].second;
+    std::vector<FoundPicture> found;
+    for (const auto& [z, picture] : byZ)
+        found.push_back(picture);
     return found;
 }
 
@@ -514,7 +584,8 @@ void TestReportExport::rtfPictures()
     QFETCH(QString, object);
     QVERIFY(m_rtf.count(object));
     // Edges are whole twips (15 per unit): each is off by half a twip at most, a size by one twip.
-    verifyPicture(m_rtf.at(object), slotNamed(object), 1.0 / 15, 1.0 / 15 + 1e-9);
+    verifyPicture(m_rtf.at(object), slotNamed(object), m_report.findObject<report::PictureObject>(object)->picture(),
+                  1.0 / 15, 1.0 / 15 + 1e-9);
 }
 
 void TestReportExport::htmlPage()
@@ -577,7 +648,53 @@ void TestReportExport::htmlPictures()
     }
     const Slot& slot = slotNamed(object);
     QCOMPARE(box, objectRect(slot));
-    verifyPicture(found, slot, 1.0, 1e-4);
+    verifyPicture(found, slot, m_report.findObject<report::PictureObject>(object)->picture(), 1.0, 1e-4);
+}
+
+void TestReportExport::pictureKindsReadBack_data()
+{
+    QTest::addColumn<report::ExportFormat>("format");
+    QTest::newRow("pdf") << report::ExportFormat::Pdf;
+    QTest::newRow("rtf") << report::ExportFormat::Rtf;
+    QTest::newRow("html") << report::ExportFormat::Html;
+}
+
+void TestReportExport::pictureKindsReadBack()
+{
+    // The formats that embed the pictures themselves give each back pixel for pixel, in drawing order.
+    QFETCH(report::ExportFormat, format);
+    const std::vector<QImage> pictures = pictureKinds();
+    QByteArray document;
+    QString error;
+    QVERIFY2(report::encodePage(format, pictureKindsPage(pictures), document, &error), qPrintable(error));
+
+    std::vector<QImage> found;
+    if (format == report::ExportFormat::Pdf) {
+        const QString pdf = path(QStringLiteral("kinds.pdf"));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(document) == document.size());
+        file.close();
+        const QString prefix = path(QStringLiteral("kinds"));
+        const ToolResult extracted = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, prefix});
+        QCOMPARE(extracted.exitCode, 0);
+        QCOMPARE(extracted.err, QByteArray());
+        for (int i = 0; QFile::exists(prefix + QStringLiteral("-%1.png").arg(i, 3, 10, QLatin1Char('0'))); ++i)
+            found.push_back(QImage(prefix + QStringLiteral("-%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+    } else if (format == report::ExportFormat::Rtf) {
+        for (const FoundPicture& picture : rtfPicturesInOrder(document))
+            found.push_back(picture.image);
+    } else {
+        const QRegularExpression img(QStringLiteral("<img [^>]*src=\"data:image/png;base64,([^\"]*)\""));
+        for (auto it = img.globalMatch(QString::fromLatin1(document)); it.hasNext();)
+            found.push_back(QImage::fromData(QByteArray::fromBase64(it.next().captured(1).toLatin1()), "PNG"));
+    }
+    QCOMPARE(found.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        QVERIFY2(
+            found[i].convertToFormat(QImage::Format_RGB32) == pictures[i].convertToFormat(QImage::Format_RGB32),
+            qPrintable(
+                QStringLiteral("picture %1 of %2 x %3").arg(i + 1).arg(pictures[i].width()).arg(pictures[i].height())));
+    }
 }
 
 void TestReportExport::exportFailure_data()
