@@ -71,8 +71,7 @@ void writeFileReplacing(const QString& path, const QByteArray& data);
 bool writeFileReplacing(const QString& path, const QByteArray& data, WriteControl& control);
 
 // Whether `name` is one the writer gives its temporary files: ".framebooth-", twelve lower-case
-// letters or digits, ".part", and possibly QSaveFile's suffix for the moment it names the file (a
-// dot and six letters or digits).
+// letters or digits, ".part".
 bool isTemporaryName(const char* name);
 
 // How long a write may make no progress before it fails. 30 s by default: a printer waking from

@@ -43,18 +43,11 @@ bool isTemporaryName(const char* name)
 {
     const size_t prefix = sizeof kTempPrefix - 1;
     const size_t suffix = sizeof kTempSuffix - 1;
-    const size_t length = std::strlen(name);
-    const size_t base = prefix + kTempRandomLength + suffix;
-    if ((length != base && length != base + kSaveFileSuffixLength) || std::strncmp(name, kTempPrefix, prefix) != 0 ||
-        std::strncmp(name + prefix + kTempRandomLength, kTempSuffix, suffix) != 0)
+    if (std::strlen(name) != prefix + kTempRandomLength + suffix || std::strncmp(name, kTempPrefix, prefix) != 0 ||
+        std::strcmp(name + prefix + kTempRandomLength, kTempSuffix) != 0)
         return false;
-    const auto letterOrDigit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
-    if (!std::all_of(name + prefix, name + prefix + kTempRandomLength, letterOrDigit))
-        return false;
-    // QSaveFile's name for the moment it names the file: a dot and six letters or digits.
-    return length == base || (name[base] == '.' && std::all_of(name + base + 1, name + length, [&](char c) {
-                                  return letterOrDigit(c) || (c >= 'A' && c <= 'Z');
-                              }));
+    return std::all_of(name + prefix, name + prefix + kTempRandomLength,
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 void removeLeftovers(int dirFd)

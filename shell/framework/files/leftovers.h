@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-#include <cstddef>
 #include <sys/types.h>
 
 // The writer's hidden temporary names (see isTemporaryName in filewriter.h): the new content has
@@ -11,10 +10,6 @@
 // written under it all along. A writer holds an flock on its temporary file for as long as the
 // file has a name, so one that can be locked without waiting is nobody's work any more.
 namespace fw {
-
-// What QSaveFile appends to the name it is given for the moment it names its file: a dot and six
-// letters or digits.
-constexpr size_t kSaveFileSuffixLength = 7;
 
 // A new hidden temporary name: ".framebooth-", twelve random lower-case letters or digits, ".part".
 QByteArray randomTemporaryName();

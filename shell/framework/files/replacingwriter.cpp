@@ -112,10 +112,12 @@ bool saveFileFits(const QString& path, const WriteTarget& target)
     return false;
 }
 
-// QSaveFile names its unnamed file only when it commits, under the name it was given plus a
-// suffix and then, by a rename, that name. The name it is given is a hidden temporary one, and the
-// file is locked from the start, so that a writer killed in any of those moments leaves a name
-// that the next write into the folder removes; the target's name comes last, by a rename of ours.
+// QSaveFile names its unnamed file only when it commits. Over an existing name it would first link
+// the file to that name plus a suffix of its own and then rename it, and a writer killed between
+// the two would leave a name that nothing removes. So it is given a new hidden temporary name,
+// which it links to at once, and the file is locked from the start: a writer killed at any moment
+// leaves nothing, or a name that the next write into the folder removes. The target's name comes
+// last, by a rename of ours.
 bool replaceWithSaveFile(const QString& path, const WriteTarget& target, const QByteArray& data, WriteControl& control)
 {
     const int dir = target.dir.get();
