@@ -8,6 +8,8 @@
 #include "shell/framework/widgets/application.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintEngine>
@@ -15,7 +17,10 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <cups/cups.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace report {
 
@@ -94,7 +99,75 @@ QPointF pageOrigin(const QPrinter& printer, const Page& page)
     return QPointF(margins.left(), margins.top());
 }
 
+struct IppDelete
+{
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+
+// The printer that the first "Default" line of an lpoptions file names ("queue" or
+// "queue/instance"), empty when there is none. The keyword is read in any case, and "#" starts a
+// comment, as CUPS reads the file. Only a regular file is read: a FIFO there would block.
+QString lpoptionsDefault(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    constexpr qint64 kLongestLine = 64 * 1024;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine(kLongestLine);
+        if (const qsizetype comment = line.indexOf('#'); comment >= 0)
+            line.truncate(comment);
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 2 && words[0].compare("Default", Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(words[1]);
+    }
+    return {};
+}
+
+// The server's own default queue, asked of the server itself: libcups's lookups of the default put
+// the user's choices first, and give nothing when those name a queue that is not there.
+QString serverDefaultPrinter()
+{
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    // The request goes with the call.
+    const std::unique_ptr<ipp_t, IppDelete> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    ipp_attribute_t* name = response ? ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME) : nullptr;
+    return name ? QString::fromUtf8(ippGetString(name, 0, nullptr)) : QString();
+}
+
 } // namespace
+
+QString defaultPrinterName()
+{
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    // Queue names are the same in any case, as CUPS compares them.
+    const auto listed = [&printers](const QString& name) {
+        for (const QString& printer : printers) {
+            if (!name.isEmpty() && printer.compare(name, Qt::CaseInsensitive) == 0)
+                return printer;
+        }
+        return QString();
+    };
+    // "lp" in PRINTER is the traditional name of whatever the default is; CUPS passes it by too.
+    QString printerVariable = qEnvironmentVariable("PRINTER");
+    if (printerVariable == QLatin1String("lp"))
+        printerVariable.clear();
+    const QString serverRoot = qEnvironmentVariable("CUPS_SERVERROOT", QStringLiteral("/etc/cups"));
+    const QString choices[] = {
+        qEnvironmentVariable("LPDEST"),
+        printerVariable,
+        lpoptionsDefault(QDir::homePath() + QStringLiteral("/.cups/lpoptions")),
+        lpoptionsDefault(serverRoot + QStringLiteral("/lpoptions")),
+    };
+    for (const QString& choice : choices) {
+        if (const QString printer = listed(choice); !printer.isEmpty())
+            return printer;
+    }
+    return listed(serverDefaultPrinter());
+}
 
 QString printJobName()
 {
@@ -111,6 +184,9 @@ void configurePrinter(QPrinter& printer, const Page& page, const ReportSettings&
         printer.setOutputFileName(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name + ".pdf"));
     } else if (settings.printer != QLatin1String("Default")) {
         printer.setPrinterName(settings.printer);
+    } else if (const QString name = defaultPrinterName(); !name.isEmpty()) {
+        // Qt's own default gives up on a named queue that is missing, and then takes the first.
+        printer.setPrinterName(name);
     }
     applyPageLayout(printer, page);
 }

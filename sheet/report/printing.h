@@ -14,9 +14,16 @@ struct ReportSettings;
 // what is printed, "<title> - 照片组".
 QString printJobName();
 
+// The user's default printer, looked up as `lpstat -d` does: LPDEST, PRINTER (unless it is "lp"),
+// the "Default" line of ~/.cups/lpoptions, that of the system's lpoptions, then the server's own
+// default. A choice that names no queue of the system gives way to the next. Empty when no print
+// queue is found that way.
+QString defaultPrinterName();
+
 // Sets the printer up for the page: the paper's exact size, its orientation and zero margins, full
-// page. With no print queue on the system the printer writes a PDF file instead, named after the
-// document in the user's documents folder.
+// page. The report's printer "Default" is the user's default printer (defaultPrinterName()). With
+// no print queue on the system the printer writes a PDF file instead, named after the document in
+// the user's documents folder.
 void configurePrinter(QPrinter& printer, const Page& page, const ReportSettings& settings, const QString& documentName);
 
 // Gives the printer the page's own paper: its exact size, orientation, zero margins, full page.

@@ -57,6 +57,49 @@ QString pathProblem(const QString& path, PathKind kind)
     return {};
 }
 
+// The options of `arguments` (the program's name first) that the parser found unknown, each named as
+// typed, dashes and all ("--bogus", "-x"), in the order given: the parser names them without their
+// dashes. The arguments are walked as the parser walks them: "--" ends the options, and an option
+// that takes a value without "=" takes the next argument, whatever it is.
+QStringList typedUnknownOptions(const QStringList& arguments, const QStringList& unknown, const QStringList& withValue)
+{
+    QStringList typed;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument.size() < 2 || !argument.startsWith(u'-'))
+            continue;
+        const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2 : 1;
+        const QString option = argument.section(u'=', 0, 0);
+        const QString name = option.mid(dashes);
+        if (unknown.contains(name))
+            typed << option;
+        else if (withValue.contains(name) && option.size() == argument.size())
+            ++i;
+    }
+    return typed;
+}
+
+// The parser's reason for refusing `arguments`, with unknown options named as typed.
+QString parseError(const QCommandLineParser& parser, const QStringList& arguments, const QStringList& withValue)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    const QString error = parser.errorText();
+    // The parser's own text for unknown options, as it words it; any other error (a missing value)
+    // already names the option as typed.
+    const QString unknownText =
+        unknown.size() == 1 ? QCommandLineParser::tr("Unknown option '%1'.").arg(unknown.first())
+                            : QCommandLineParser::tr("Unknown options: %1.").arg(unknown.join(QStringLiteral(", ")));
+    if (unknown.isEmpty() || error != unknownText)
+        return error;
+    const QStringList typed = typedUnknownOptions(arguments, unknown, withValue);
+    if (typed.size() != unknown.size())
+        return error;
+    return typed.size() == 1 ? QStringLiteral("Unknown option '%1'.").arg(typed.first())
+                             : QStringLiteral("Unknown options: %1.").arg(typed.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 QString CommandLine::versionText()
@@ -95,7 +138,9 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         QStringLiteral("list-cameras"),
         QStringLiteral("Lists the cameras found, name and device path, one per line, and exits."));
     parser.addOptions({help, version, camera, keepShots, listCameras});
+    QStringList withValue = camera.names() + keepShots.names();
     for (const char* name : kQtOptionsWithValue) {
+        withValue << QString::fromLatin1(name);
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
@@ -117,7 +162,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         return result;
     };
     if (!parser.parse(arguments))
-        return refuse(parser.errorText());
+        return refuse(parseError(parser, arguments, withValue));
     if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
         return refuse(QStringLiteral("Unexpected argument '%1'.").arg(extra.first()));
     result.m_camera = parser.value(camera);

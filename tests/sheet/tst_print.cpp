@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -112,6 +114,8 @@ bool pick(QComboBox* box, const QString& text)
 const QSizeF kSheetPaper(340.16, 396.85);
 const QString kCustomQueue = QStringLiteral("SheetCustom");
 const QString kOwnSizeQueue = QStringLiteral("SheetOwnSize");
+// A third queue, the first in the list of printers: where Qt goes when it finds no default.
+const QString kFirstQueue = QStringLiteral("SheetAnother");
 // Where the printed sheet's content begins and ends on it: the left and top edges of Picture1
 // and the right edge of Picture3, in millimetres from the sheet's corner.
 constexpr double kContentLeftMm = 19 * 25.4 / 96;
@@ -212,6 +216,8 @@ private slots:
     void printsOnAQueue_data();
     void printsOnAQueue();
     void printsToAFileFromTheDialog();
+    void offersTheUsersDefault_data();
+    void offersTheUsersDefault();
 
 private:
     fixture::CupsScheduler m_cups;
@@ -221,11 +227,11 @@ private:
 void TestPrint::initTestCase()
 {
     // Before anything asks for printers: the scheduler's socket goes into the environment.
-    m_cupsReady =
-        m_cups.start() && m_cups.addQueue(kCustomQueue, fixture::pdfPrinterPpd(true, {}, kPrinterMarginPt), true) &&
-        m_cups.addQueue(
-            kOwnSizeQueue,
-            fixture::pdfPrinterPpd(false, {{"120x140mm", "120 x 140 mm", 340.16, 396.85}}, kPrinterMarginPt), false);
+    const QByteArray customPpd = fixture::pdfPrinterPpd(true, {}, kPrinterMarginPt);
+    const QByteArray ownSizePpd =
+        fixture::pdfPrinterPpd(false, {{"120x140mm", "120 x 140 mm", 340.16, 396.85}}, kPrinterMarginPt);
+    m_cupsReady = m_cups.start() && m_cups.addQueue(kCustomQueue, customPpd, true) &&
+                  m_cups.addQueue(kOwnSizeQueue, ownSizePpd, false) && m_cups.addQueue(kFirstQueue, customPpd, false);
     fixture::makeCatalogue(fixture::range(1, 176));
     fixture::startBooth();
     Frm_Images->show();
@@ -432,6 +438,95 @@ void TestPrint::printsToAFileFromTheDialog()
     QVERIFY(toFile);
     const QString fault = pageFault(pdf, kSheetPaper, 0);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void TestPrint::offersTheUsersDefault_data()
+{
+    // The server's default is the custom-size queue. Each row sets LPDEST, PRINTER, the "Default"
+    // line of the user's lpoptions (under a home of its own) and of the system's (in a server root
+    // of its own); empty: unset, no such file. "Gone" names no queue.
+    QTest::addColumn<QString>("lpdest");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("userDefault");
+    QTest::addColumn<QString>("systemDefault");
+    QTest::addColumn<QString>("offered");
+    const QString none;
+    const QString gone = QStringLiteral("Gone");
+    const QString own = kOwnSizeQueue;
+    const QString first = kFirstQueue;
+    const QString server = kCustomQueue;
+    QTest::newRow("nothing chosen: the server's") << none << none << none << none << server;
+    QTest::newRow("PRINTER") << none << own << none << none << own;
+    QTest::newRow("PRINTER in another case") << none << own.toLower() << none << none << own;
+    QTest::newRow("LPDEST before PRINTER") << own << first << none << none << own;
+    QTest::newRow("the user's lpoptions") << none << none << own << none << own;
+    QTest::newRow("PRINTER before the user's lpoptions") << none << first << own << none << first;
+    QTest::newRow("the system's lpoptions") << none << none << none << first << first;
+    QTest::newRow("the user's lpoptions before the system's") << none << none << own << first << own;
+    QTest::newRow("PRINTER=lp stands for the default") << none << "lp" << own << none << own;
+    // A choice that names no queue gives way to the next.
+    QTest::newRow("PRINTER missing: the user's lpoptions") << none << gone << own << none << own;
+    QTest::newRow("PRINTER missing: the server's") << none << gone << none << none << server;
+    QTest::newRow("LPDEST missing: PRINTER") << gone << own << none << none << own;
+    QTest::newRow("the user's lpoptions missing: the system's") << none << none << gone << first << first;
+    QTest::newRow("the user's lpoptions missing: the server's") << none << none << gone << none << server;
+}
+
+void TestPrint::offersTheUsersDefault()
+{
+    QFETCH(QString, lpdest);
+    QFETCH(QString, printer);
+    QFETCH(QString, userDefault);
+    QFETCH(QString, systemDefault);
+    QFETCH(QString, offered);
+    if (!m_cupsReady)
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler: ") + m_cups.reason()));
+
+    QTemporaryDir home;
+    QTemporaryDir serverRoot;
+    QVERIFY(home.isValid() && serverRoot.isValid());
+    const auto writeDefault = [](const QString& path, const QString& queue) {
+        if (queue.isEmpty())
+            return true;
+        QFile file(path);
+        // As lpoptions writes it, with an option of the queue after its name.
+        return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+               file.write("# written by lpoptions\nDest Other sides=two-sided-long-edge\nDefault " + queue.toUtf8() +
+                          " sides=one-sided\n") > 0;
+    };
+    QVERIFY(writeDefault(home.filePath(QStringLiteral(".cups/lpoptions")), userDefault));
+    QVERIFY(writeDefault(serverRoot.filePath(QStringLiteral("lpoptions")), systemDefault));
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&oldHome] {
+        qputenv("HOME", oldHome);
+        for (const char* name : {"LPDEST", "PRINTER", "CUPS_SERVERROOT"})
+            qunsetenv(name);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(serverRoot.path()));
+    for (const auto& [name, value] : {std::pair{"LPDEST", lpdest}, std::pair{"PRINTER", printer}}) {
+        if (!value.isEmpty())
+            qputenv(name, value.toUtf8());
+    }
+
+    QString shown;
+    const bool closed = printFromPanel([&](QPrintDialog& dialog) {
+        shown = dialog.findChild<QComboBox*>(QStringLiteral("printers"))->currentText();
+        dialog.reject();
+    });
+    QVERIFY(closed);
+    QCOMPARE(shown, offered);
+
+    // lpstat finds the same one under the same settings; it finds none where a choice is missing.
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+    QVERIFY(lpstat.waitForFinished(60000));
+    const QString said = QString::fromUtf8(lpstat.readAllStandardOutput()).trimmed();
+    const QString prefix = QStringLiteral("system default destination: ");
+    if (QStringList{lpdest, printer, userDefault, systemDefault}.contains(QStringLiteral("Gone")))
+        return;
+    QVERIFY2(said.startsWith(prefix), qPrintable(said));
+    QCOMPARE(said.mid(prefix.size()).toLower(), offered.toLower());
 }
 
 FIXTURE_MAIN(TestPrint)

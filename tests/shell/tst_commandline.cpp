@@ -115,19 +115,52 @@ void TestCommandLine::parse_data()
         << QStringList{"--camera", "/dev/video2", "-session", "s1"} << Action::Run << "/dev/video2"
         << ""
         << "" << QStringList{"-session", "s1"} << "";
+    // An option is named as it was typed, its dashes too.
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << Action::Error << ""
                                     << ""
-                                    << "" << none << "Unknown option 'frobnicate'.";
+                                    << "" << none << "Unknown option '--frobnicate'.";
+    QTest::newRow("unknown one-letter option") << QStringList{"-x"} << Action::Error << ""
+                                               << ""
+                                               << "" << none << "Unknown option '-x'.";
+    QTest::newRow("unknown option with a value") << QStringList{"--frobnicate=3"} << Action::Error << ""
+                                                 << ""
+                                                 << "" << none << "Unknown option '--frobnicate'.";
     QTest::newRow("one-letter options do not run together") << QStringList{"-hv"} << Action::Error << ""
                                                             << ""
-                                                            << "" << none << "Unknown option 'hv'.";
+                                                            << "" << none << "Unknown option '-hv'.";
     QTest::newRow("unknown option beside --help") << QStringList{"--help", "--frobnicate"} << Action::Error << ""
                                                   << ""
-                                                  << "" << none << "Unknown option 'frobnicate'.";
+                                                  << "" << none << "Unknown option '--frobnicate'.";
+    QTest::newRow("several unknown options, in order")
+        << QStringList{"--frobnicate", "-x", "---y"} << Action::Error << ""
+        << ""
+        << "" << none << "Unknown options: --frobnicate, -x, ---y.";
+    QTest::newRow("the same unknown option typed two ways")
+        << QStringList{"-frobnicate", "--frobnicate"} << Action::Error << ""
+        << ""
+        << "" << none << "Unknown options: -frobnicate, --frobnicate.";
+    // The value of an option is no option, whatever it looks like, nor is anything after "--".
+    QTest::newRow("unknown option after a value like it")
+        << QStringList{"-camera", "-frobnicate", "--frobnicate"} << Action::Error << ""
+        << ""
+        << "" << none << "Unknown option '--frobnicate'.";
+    QTest::newRow("unknown option before -- and an argument like it after")
+        << QStringList{"-x", "--", "--x"} << Action::Error << ""
+        << ""
+        << "" << none << "Unknown option '-x'.";
+    QTest::newRow("a value like an option") << QStringList{"--camera", "-x"} << Action::Run << "-x"
+                                            << ""
+                                            << "" << none << "";
+    QTest::newRow("an option after --") << QStringList{"--", "--frobnicate"} << Action::Error << ""
+                                        << ""
+                                        << "" << none << "Unexpected argument '--frobnicate'.";
+    QTest::newRow("a value given to a flag") << QStringList{"--help=yes"} << Action::Error << ""
+                                             << ""
+                                             << "" << none << "Unexpected value after '--help'.";
     // A visual that the X server does not have crashes Qt as it makes the first window.
     QTest::newRow("Qt's -visual is not taken") << QStringList{"-visual", "12345"} << Action::Error << ""
                                                << ""
-                                               << "" << none << "Unknown option 'visual'.";
+                                               << "" << none << "Unknown option '-visual'.";
     QTest::newRow("camera without a name") << QStringList{"--camera"} << Action::Error << ""
                                            << ""
                                            << "" << none << "Missing value after '--camera'.";
@@ -444,7 +477,7 @@ void TestCommandLine::exitsAsDocumented_data()
     QTest::newRow("version") << QStringList{"--version"} << none << 0 << "framebooth 1.0\n" << none;
     QTest::newRow("camera list") << QStringList{"--list-cameras"} << none << 0 << "" << none;
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << none << 2 << ""
-                                    << QStringList{"framebooth: Unknown option 'frobnicate'.",
+                                    << QStringList{"framebooth: Unknown option '--frobnicate'.",
                                                    "Usage: framebooth [options]"};
     QTest::newRow("no X display") << none << none << 1 << "" << QStringList{noX};
     QTest::newRow("only a Wayland session")

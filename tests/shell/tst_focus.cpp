@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -54,6 +55,14 @@ void typeText(const QString& text)
     xcb_flush(connection());
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text});
+}
+
+// The folder the booth is started in, where its save dialog opens and a shot saved by a bare name
+// lands: one of the test's own, since the dialog never opens in the program folder.
+QString startFolder()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
 }
 
 // Closes the dialog that has the keyboard by a key; a name given is typed over its file name box
@@ -206,7 +215,7 @@ private:
 
 void FocusTest::initTestCase()
 {
-    QDir::setCurrent(fixture::folder());
+    QVERIFY(QDir::setCurrent(startFolder()));
     fixture::makeCatalogue(fixture::range(170, 190));
     fixture::makeSounds(true);
     fixture::startBooth();
@@ -232,8 +241,8 @@ void FocusTest::initTestCase()
 
 void FocusTest::init()
 {
-    for (const char* name : {"focus-shot.bmp", "focus-sheet.pdf"})
-        QFile::remove(fixture::folder() + u'/' + QLatin1String(name));
+    QFile::remove(startFolder() + QStringLiteral("/focus-shot.bmp"));
+    QFile::remove(fixture::folder() + QStringLiteral("/focus-sheet.pdf"));
     QTRY_VERIFY_WITH_TIMEOUT(noModal(), kSlowMs);
     QVERIFY(QTest::qWaitForWindowExposed(Frm_main, kSlowMs));
 }
@@ -247,7 +256,7 @@ void FocusTest::cleanup()
     }
     frm_select->hide();
     Frm_Images->hide();
-    QFile::remove(fixture::folder() + QStringLiteral("/focus-shot.bmp"));
+    QFile::remove(startFolder() + QStringLiteral("/focus-shot.bmp"));
 }
 
 bool FocusTest::focusBooth(const QString& button)
@@ -341,7 +350,7 @@ void FocusTest::boothDialogs()
     Script script;
     const QString failure = script.run(std::move(steps));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(QFileInfo::exists(fixture::folder() + QStringLiteral("/focus-shot.bmp")), !typedName.isEmpty());
+    QCOMPARE(QFileInfo::exists(startFolder() + QStringLiteral("/focus-shot.bmp")), !typedName.isEmpty());
 }
 
 // The panel goes away by its back button or a close request, from the panel itself or after a slot

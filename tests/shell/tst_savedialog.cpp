@@ -239,9 +239,12 @@ void TestSaveDialog::cleanup()
 
 void TestSaveDialog::startFolder_data()
 {
-    // current: "writable" a folder of our own, "locked" the same without write permission,
-    // "removed" the same removed while it is the current folder, "read-only" a folder of a file
-    // system that takes no new files even for root.
+    // current: an absolute path is that folder as it is; otherwise "writable" a folder of our own,
+    // "locked" the same without write permission, "removed" the same removed while it is the
+    // current folder, "program" the folder of the running program, "in program" a folder inside it,
+    // "link to /usr/share" a link of our own to that folder, "in /var/tmp" a folder of our own there,
+    // "home in /dev/shm" a home folder in a system folder, itself the current folder.
+    // expected: "current", "pictures" (the home's Pictures) or "home".
     QTest::addColumn<QString>("current");
     QTest::addColumn<bool>("hasPictures");
     QTest::addColumn<QString>("expected");
@@ -249,8 +252,21 @@ void TestSaveDialog::startFolder_data()
     QTest::newRow("writable current folder, no pictures folder") << "writable" << false << "current";
     QTest::newRow("current folder without write permission") << "locked" << true << "pictures";
     QTest::newRow("current folder removed") << "removed" << true << "pictures";
-    QTest::newRow("current folder on a read-only file system") << "read-only" << true << "pictures";
-    QTest::newRow("read-only current folder, no pictures folder") << "read-only" << false << "home";
+    QTest::newRow("current folder on a read-only file system") << "/proc" << true << "pictures";
+    QTest::newRow("read-only current folder, no pictures folder") << "/proc" << false << "home";
+    // The program's own folder and the system's are no place for a picture, even where the user
+    // may write (as root, or /dev/shm for everyone).
+    QTest::newRow("program folder") << "program" << true << "pictures";
+    QTest::newRow("program folder, no pictures folder") << "program" << false << "home";
+    QTest::newRow("folder inside the program folder") << "in program" << true << "pictures";
+    QTest::newRow("root folder") << "/" << true << "pictures";
+    QTest::newRow("/usr/share") << "/usr/share" << true << "pictures";
+    QTest::newRow("/etc") << "/etc" << true << "pictures";
+    QTest::newRow("/var/lib") << "/var/lib" << true << "pictures";
+    QTest::newRow("/dev/shm, writable by everyone") << "/dev/shm" << true << "pictures";
+    QTest::newRow("link to a system folder") << "link to /usr/share" << true << "pictures";
+    QTest::newRow("folder in /var/tmp") << "in /var/tmp" << true << "current";
+    QTest::newRow("home folder inside a system folder") << "home in /dev/shm" << true << "current";
 }
 
 void TestSaveDialog::startFolder()
@@ -261,15 +277,40 @@ void TestSaveDialog::startFolder()
     if (current == QLatin1String("locked") && geteuid() == 0)
         QSKIP("root writes into folders without write permission");
 
-    const QString home = m_root->filePath(QStringLiteral("home"));
+    // Folders of our own outside the temporary folder, removed at the end.
+    std::unique_ptr<QTemporaryDir> outside;
+    const auto makeOutside = [&outside](const QString& parent) {
+        outside = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/tst_savedialog-XXXXXX"));
+        return outside->isValid();
+    };
+    QString home = m_root->filePath(QStringLiteral("home"));
+    if (current == QLatin1String("home in /dev/shm")) {
+        if (!QFileInfo(QStringLiteral("/dev/shm")).isDir() || !makeOutside(QStringLiteral("/dev/shm")))
+            QSKIP("no /dev/shm to make a folder in");
+        home = outside->path();
+    }
     QVERIFY(QDir().mkpath(home + QStringLiteral("/.config")));
     if (hasPictures)
         QVERIFY(QDir().mkpath(home + QStringLiteral("/Pictures")));
     qputenv("HOME", QFile::encodeName(home));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
 
-    QString folder = QStringLiteral("/proc");
-    if (current != QLatin1String("read-only")) {
+    QString folder = current;
+    if (current == QLatin1String("program")) {
+        folder = QCoreApplication::applicationDirPath();
+    } else if (current == QLatin1String("in program")) {
+        QVERIFY(makeOutside(QCoreApplication::applicationDirPath()));
+        folder = outside->path();
+    } else if (current == QLatin1String("in /var/tmp")) {
+        if (!makeOutside(QStringLiteral("/var/tmp")))
+            QSKIP("no /var/tmp to make a folder in");
+        folder = outside->path();
+    } else if (current == QLatin1String("home in /dev/shm")) {
+        folder = home;
+    } else if (current == QLatin1String("link to /usr/share")) {
+        folder = m_root->filePath(QStringLiteral("share"));
+        QVERIFY(QFile::link(QStringLiteral("/usr/share"), folder));
+    } else if (!QDir::isAbsolutePath(current)) {
         folder = m_root->filePath(QStringLiteral("current"));
         QVERIFY(QDir().mkpath(folder));
         if (current == QLatin1String("locked"))
@@ -278,15 +319,19 @@ void TestSaveDialog::startFolder()
     QVERIFY(QDir::setCurrent(folder));
     if (current == QLatin1String("removed"))
         QVERIFY(QDir().rmdir(folder));
+    // Only folders of our own are looked into afterwards: others may change meanwhile.
+    const bool ownFolder = outside || current == QLatin1String("writable");
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    const QString want = expected == QLatin1String("current")    ? folder
+    const QString want = expected == QLatin1String("current")    ? QDir::currentPath()
                          : expected == QLatin1String("pictures") ? home + QStringLiteral("/Pictures")
                                                                  : home;
     QCOMPARE(fw::SavePictureDialog::startFolder(), want);
     QCOMPARE(folderShownByDialog(), want);
     // Looking leaves nothing behind in the folder.
-    if (current == QLatin1String("writable"))
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    if (ownFolder)
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QVERIFY(QDir::setCurrent(m_startDir));
 }
 
 void TestSaveDialog::dialogLook_data()

@@ -3,6 +3,7 @@
 #include "shell/framework/widgets/filenameiconprovider.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -90,16 +91,49 @@ QString SavePictureDialog::qtFilter(const QString& filter)
     return filters.join(QStringLiteral(";;"));
 }
 
+bool SavePictureDialog::isProgramOrSystemFolder(const QString& folder)
+{
+    const QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    const auto within = [&path](const QString& top) {
+        return !top.isEmpty() && (path == top || path.startsWith(top.endsWith(u'/') ? top : top + u'/'));
+    };
+    // The program folder holds the program's own files (its sounds, its border catalogue): a saved
+    // picture does not belong there, even where the user may write (root, or a copy in the home).
+    if (within(QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath()))
+        return true;
+    // The user's home is theirs wherever it lies (some systems keep homes under /var), and the
+    // temporary folders are everyone's.
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (home != QLatin1String("/") && within(home))
+        return false;
+    if (within(QStringLiteral("/tmp")) || within(QStringLiteral("/var/tmp")))
+        return false;
+    if (path == QLatin1String("/"))
+        return true;
+    static const QStringList systemTops = {
+        QStringLiteral("bin"), QStringLiteral("boot"), QStringLiteral("dev"), QStringLiteral("etc"),
+        QStringLiteral("opt"), QStringLiteral("proc"), QStringLiteral("run"), QStringLiteral("sbin"),
+        QStringLiteral("sys"), QStringLiteral("usr"),  QStringLiteral("var"),
+    };
+    const QString top = path.section(u'/', 1, 1);
+    // lib, lib32, lib64, libx32 and the like.
+    return systemTops.contains(top) || top.startsWith(QLatin1String("lib"));
+}
+
 QString SavePictureDialog::startFolder()
 {
-    // Writable means a new file can be made there: a probe file says so even where the permission
-    // bits do not tell (a read-only file system, or root on a pseudo file system).
     const QString current = QDir::currentPath();
-    QTemporaryFile probe(QDir(current).filePath(QStringLiteral(".framebooth-XXXXXX")));
-    if (probe.open())
-        return current;
-    // Started from the menu the current folder is the installed program folder, which the user
-    // cannot write: open where the user keeps pictures, without making that folder for them.
+    if (!isProgramOrSystemFolder(current)) {
+        // Writable means a new file can be made there: a probe file says so even where the
+        // permission bits do not tell (a read-only file system, or root on a pseudo file system).
+        QTemporaryFile probe(QDir(current).filePath(QStringLiteral(".framebooth-XXXXXX")));
+        if (probe.open())
+            return current;
+    }
+    // Started from the menu the current folder is the installed program folder: open where the
+    // user keeps pictures, without making that folder for them.
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
         return pictures;

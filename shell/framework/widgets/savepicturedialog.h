@@ -43,9 +43,14 @@ public:
     // without "|" is taken as one the file dialog already understands.
     static QString qtFilter(const QString& filter);
 
-    // The folder the dialog opens in: the current folder when a file can be created there,
-    // otherwise the user's pictures folder (the home folder when there is none).
+    // The folder the dialog opens in: the current folder when a file can be created there and it is
+    // neither the program's own folder nor a system folder, otherwise the user's pictures folder
+    // (the home folder when there is none).
     static QString startFolder();
+    // Whether `folder` is the program folder or one inside it, or a system folder: the root, or one
+    // under /usr, /opt, /etc, /var, /bin, /sbin, /lib*, /boot, /run, /proc, /sys or /dev. The user's
+    // home and the temporary folders (/tmp, /var/tmp) are neither, wherever they lie.
+    static bool isProgramOrSystemFolder(const QString& folder);
 
     // The file dialog as execute() shows it, not yet shown. It uses this object's icon provider, so
     // it must not outlive this object.
