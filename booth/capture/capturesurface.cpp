@@ -75,10 +75,6 @@ bool CaptureSurface::connectDriver(int device)
 {
     disconnectDriver();
     m_device = device;
-    // Watched from before the camera is opened, so that no camera plugged in meanwhile goes unseen.
-    m_deviceWatch = std::make_unique<capture::DeviceWatch>();
-    connect(m_deviceWatch.get(), &capture::DeviceWatch::added, this, &CaptureSurface::cameraAdded);
-    connect(m_deviceWatch.get(), &capture::DeviceWatch::removed, this, &CaptureSurface::cameraRemoved);
     return openCamera();
 }
 
@@ -87,6 +83,7 @@ bool CaptureSurface::openCamera()
     m_pipeline.reset();
     m_camera = capture::chosenCamera(m_device);
     std::vector<fw::GstPtr<GstElement>> sources = capture::createSources(m_device);
+    watchDevices();
     // A camera that is missing or cannot be opened leaves the surface unconnected and black.
     if (sources.empty()) {
         cameraFailed(QStringLiteral("the camera cannot be opened"));
@@ -99,6 +96,33 @@ bool CaptureSurface::openCamera()
     connect(pipeline.get(), &capture::PreviewPipeline::frameReady, this, &CaptureSurface::showFrame);
     m_pipeline = std::move(pipeline);
     return updatePreview();
+}
+
+void CaptureSurface::watchDevices()
+{
+    // Each look at the camera list makes a device monitor and drops it again; with GStreamer 1.22 a
+    // monitor dropped after the watch's own has started ends the messages the watch gets. So the
+    // watch starts anew after every look, once this handler (maybe the old watch's own) has returned.
+    if (!m_deviceWatch) {
+        startDeviceWatch();
+        return;
+    }
+    m_deviceWatch->disconnect(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_device >= 0)
+                startDeviceWatch();
+        },
+        Qt::QueuedConnection);
+}
+
+void CaptureSurface::startDeviceWatch()
+{
+    m_deviceWatch.reset(); // dropped before the next one starts
+    m_deviceWatch = std::make_unique<capture::DeviceWatch>();
+    connect(m_deviceWatch.get(), &capture::DeviceWatch::added, this, &CaptureSurface::cameraAdded);
+    connect(m_deviceWatch.get(), &capture::DeviceWatch::removed, this, &CaptureSurface::cameraRemoved);
 }
 
 void CaptureSurface::disconnectDriver()

@@ -60,6 +60,8 @@ protected:
 private:
     bool connectDriver(int device);
     bool openCamera();
+    void watchDevices();
+    void startDeviceWatch();
     void disconnectDriver();
     void cameraFailed(const QString& reason);
     void cameraAdded(const capture::CameraInfo& camera);
