@@ -53,12 +53,7 @@ void TestCameraWatch::initTestCase()
 
 void TestCameraWatch::init()
 {
-    // Green, so that the surface's black is its own.
-    m_booth = std::make_unique<QWidget>();
-    m_booth->setWindowFlag(Qt::FramelessWindowHint);
-    m_booth->setGeometry(100, 100, 400, 300);
-    m_booth->setStyleSheet("background: #00a000");
-    m_booth->show();
+    m_booth = showBoothStandIn();
     QVERIFY(QTest::qWaitForWindowExposed(m_booth.get(), kSlowMs));
 }
 

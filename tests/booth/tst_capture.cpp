@@ -241,12 +241,7 @@ void TestCapture::initTestCase()
 
 void TestCapture::init()
 {
-    // A stand-in for the booth window: green, so that a surface's black is its own.
-    m_booth = std::make_unique<QWidget>();
-    m_booth->setWindowFlag(Qt::FramelessWindowHint);
-    m_booth->setGeometry(100, 100, 400, 300);
-    m_booth->setStyleSheet("background: #00a000");
-    m_booth->show();
+    m_booth = showBoothStandIn();
     QVERIFY(QTest::qWaitForWindowExposed(m_booth.get(), kSlowMs));
     capture::setSourceDescription(kSmpte);
 }
