@@ -53,12 +53,6 @@ QString devicePath(GstDevice* device)
     return {};
 }
 
-CameraInfo cameraInfo(GstDevice* device)
-{
-    const fw::GCharHandle name(gst_device_get_display_name(device));
-    return {QString::fromUtf8(name.get()), devicePath(device)};
-}
-
 using Devices = std::vector<fw::GstPtr<GstDevice>>;
 
 // The Video/Source devices, in the monitor's order.
@@ -78,7 +72,8 @@ QList<CameraInfo> cameraInfos(const Devices& devices)
     return cameras;
 }
 
-fw::GstPtr<GstElement> sourceFromDeviceMonitor(int device)
+// The device that camera number `device` stands for, or null.
+fw::GstPtr<GstDevice> monitorDevice(int device)
 {
     const Devices devices = videoSources();
     if (device == 0 && !s_preferred.isEmpty()) {
@@ -88,10 +83,24 @@ fw::GstPtr<GstElement> sourceFromDeviceMonitor(int device)
     }
     if (device < 0 || size_t(device) >= devices.size())
         return {};
-    return fw::GstPtr<GstElement>::adopt(gst_device_create_element(devices[size_t(device)].get(), nullptr));
+    return devices[size_t(device)];
+}
+
+fw::GstPtr<GstElement> sourceFromDeviceMonitor(int device)
+{
+    const fw::GstPtr<GstDevice> chosen = monitorDevice(device);
+    if (!chosen)
+        return {};
+    return fw::GstPtr<GstElement>::adopt(gst_device_create_element(chosen.get(), nullptr));
 }
 
 } // namespace
+
+CameraInfo cameraInfo(GstDevice* device)
+{
+    const fw::GCharHandle name(gst_device_get_display_name(device));
+    return {QString::fromUtf8(name.get()), devicePath(device)};
+}
 
 QList<CameraInfo> listCameras()
 {
@@ -121,6 +130,27 @@ int findCamera(const QList<CameraInfo>& cameras, const QString& wanted)
 void setPreferredCamera(const QString& nameOrPath)
 {
     s_preferred = nameOrPath;
+}
+
+QString preferredCamera()
+{
+    return s_preferred;
+}
+
+CameraInfo chosenCamera(int device)
+{
+    switch (s_kind) {
+    case SourceKind::Description:
+        return {s_description, {}};
+    case SourceKind::Modes:
+        return {s_modes.join(QStringLiteral("; ")), {}};
+    case SourceKind::NoDevice:
+        return {};
+    case SourceKind::DeviceMonitor:
+        break;
+    }
+    const fw::GstPtr<GstDevice> chosen = monitorDevice(device);
+    return chosen ? cameraInfo(chosen.get()) : CameraInfo{};
 }
 
 void setSourceDescription(const QString& description)

@@ -15,7 +15,11 @@ struct CameraInfo
 {
     QString name;
     QString path;
+    friend bool operator==(const CameraInfo&, const CameraInfo&) = default;
 };
+
+// The name and device path of a device of GStreamer's device monitor.
+CameraInfo cameraInfo(GstDevice* device);
 
 // The Video/Source devices of GStreamer's device monitor, in the monitor's order.
 QList<CameraInfo> listCameras();
@@ -28,6 +32,11 @@ int findCamera(const QList<CameraInfo>& cameras, const QString& wanted);
 // Makes the camera named `nameOrPath` (display name or device path) the one that connecting takes,
 // whenever it is present at that moment; the first camera otherwise. An empty name restores the default.
 void setPreferredCamera(const QString& nameOrPath);
+QString preferredCamera();
+
+// The camera that createSources(device) takes at this moment; a test source is named by its
+// description. An empty name when there is none.
+CameraInfo chosenCamera(int device);
 
 // The source elements of camera number `device`: the device's element from GStreamer's device monitor
 // (its Video/Source devices in the monitor's order, the preferred camera standing in for number 0),

@@ -2,9 +2,22 @@
 
 #include "booth/capture/capture.h"
 #include "booth/capture/capturesource.h"
+#include "booth/capture/devicewatch.h"
 #include "booth/capture/previewpipeline.h"
 
 #include <QPainter>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
 
 CaptureSurface::CaptureSurface(QWidget* parent) : QWidget(parent)
 {
@@ -61,8 +74,23 @@ intptr_t CaptureSurface::handleMessage(unsigned msg, uintptr_t wParam, intptr_t 
 bool CaptureSurface::connectDriver(int device)
 {
     disconnectDriver();
-    auto pipeline = std::make_unique<capture::PreviewPipeline>(capture::createSources(device), size(), m_rateMs);
+    m_device = device;
+    return openCamera();
+}
+
+bool CaptureSurface::openCamera()
+{
+    m_pipeline.reset();
+    m_camera = capture::chosenCamera(m_device);
+    std::vector<fw::GstPtr<GstElement>> sources = capture::createSources(m_device);
+    watchDevices();
     // A camera that is missing or cannot be opened leaves the surface unconnected and black.
+    if (sources.empty()) {
+        cameraFailed(QStringLiteral("the camera cannot be opened"));
+        return false;
+    }
+    auto pipeline = std::make_unique<capture::PreviewPipeline>(std::move(sources), size(), m_rateMs);
+    connect(pipeline.get(), &capture::PreviewPipeline::failed, this, &CaptureSurface::cameraFailed);
     if (!pipeline->open())
         return false;
     connect(pipeline.get(), &capture::PreviewPipeline::frameReady, this, &CaptureSurface::showFrame);
@@ -70,9 +98,68 @@ bool CaptureSurface::connectDriver(int device)
     return updatePreview();
 }
 
+void CaptureSurface::watchDevices()
+{
+    // Each look at the camera list makes a device monitor and drops it again; with GStreamer 1.22 a
+    // monitor dropped after the watch's own has started ends the messages the watch gets. So the
+    // watch starts anew after every look, once this handler (maybe the old watch's own) has returned.
+    if (!m_deviceWatch) {
+        startDeviceWatch();
+        return;
+    }
+    m_deviceWatch->disconnect(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_device >= 0)
+                startDeviceWatch();
+        },
+        Qt::QueuedConnection);
+}
+
+void CaptureSurface::startDeviceWatch()
+{
+    m_deviceWatch.reset(); // dropped before the next one starts
+    m_deviceWatch = std::make_unique<capture::DeviceWatch>();
+    connect(m_deviceWatch.get(), &capture::DeviceWatch::added, this, &CaptureSurface::cameraAdded);
+    connect(m_deviceWatch.get(), &capture::DeviceWatch::removed, this, &CaptureSurface::cameraRemoved);
+}
+
 void CaptureSurface::disconnectDriver()
 {
+    m_device = -1;
+    m_deviceWatch.reset();
     m_pipeline.reset();
+}
+
+void CaptureSurface::cameraFailed(const QString& reason)
+{
+    if (m_camera.name.isEmpty())
+        printLine(QStringLiteral("framebooth: no camera found; the preview stays dark until one is plugged in"));
+    else
+        printLine(QStringLiteral("framebooth: camera \"%1\": %2").arg(m_camera.name, reason));
+    m_frame = QImage();
+    update();
+}
+
+void CaptureSurface::cameraAdded(const capture::CameraInfo& camera)
+{
+    if (m_device < 0)
+        return;
+    const QString preferred = capture::preferredCamera();
+    const bool preferredCameBack = m_device == 0 && camera != m_camera && capture::findCamera({camera}, preferred) == 0;
+    if (isPreviewing() && !preferredCameBack)
+        return;
+    openCamera();
+}
+
+void CaptureSurface::cameraRemoved(const capture::CameraInfo& camera)
+{
+    // The camera may have said so itself already ("Could not read from resource."): then it is told once.
+    if (!isPreviewing() || camera != m_camera)
+        return;
+    m_pipeline->stop();
+    cameraFailed(QStringLiteral("the camera was unplugged"));
 }
 
 bool CaptureSurface::updatePreview()

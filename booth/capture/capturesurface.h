@@ -1,6 +1,7 @@
 #pragma once
 
 #include "booth/capture/capturemode.h"
+#include "booth/capture/capturesource.h"
 
 #include <QImage>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <optional>
 
 namespace capture {
+class DeviceWatch;
 class PreviewPipeline;
 } // namespace capture
 
@@ -25,8 +27,13 @@ struct CapMessage
 
 // A capture window: a child widget that shows the live picture of a camera, painted by the widget
 // itself so that the parent's own read-back (QWidget::grab) contains it. It keeps the last frame it
-// received, so a repaint shows the same picture after the camera has stopped; before the first frame
-// it is black. Driven by capture messages (see capture.h); no message ever reports an error or throws.
+// received, so a repaint shows the same picture after a disconnect; before the first frame it is
+// black. Driven by capture messages (see capture.h); no message ever reports an error or throws.
+//
+// A camera that cannot be opened, or that stops delivering by itself (pulled out, busy, its stream
+// ended), leaves the surface black, never on a picture of the past, and says why in one line on
+// standard error. While connected, the surface watches the cameras come and go: one plugged in while
+// it has no picture, or the preferred camera while another stands in for it, is connected at once.
 class CaptureSurface : public QWidget
 {
     Q_OBJECT
@@ -52,12 +59,21 @@ protected:
 
 private:
     bool connectDriver(int device);
+    bool openCamera();
+    void watchDevices();
+    void startDeviceWatch();
     void disconnectDriver();
+    void cameraFailed(const QString& reason);
+    void cameraAdded(const capture::CameraInfo& camera);
+    void cameraRemoved(const capture::CameraInfo& camera);
     bool updatePreview();
     void showFrame(const QImage& frame);
 
     QList<CapMessage> m_messages;
     std::unique_ptr<capture::PreviewPipeline> m_pipeline;
+    std::unique_ptr<capture::DeviceWatch> m_deviceWatch; // while connected
+    int m_device = -1;                                   // the camera number connected; -1 while not
+    capture::CameraInfo m_camera;                        // the camera taken for it
     QImage m_frame;
     qint64 m_frameCount = 0;
     int m_rateMs = 66;

@@ -30,6 +30,19 @@ int decoderThreads(QSize size)
     return !size.isEmpty() && qint64(size.width()) * size.height() <= 1920 * 1088 ? 1 : 2;
 }
 
+// What the camera says when it has stopped for good; other words for an error without a message.
+const char* const kEnded = "the camera stopped delivering pictures";
+const char* const kNoFormat = "the camera offers no picture that the preview can show";
+const char* const kCannotOpen = "the camera cannot be opened";
+
+bool isBusy(GstMessage* error)
+{
+    GError* parsed = nullptr;
+    gst_message_parse_error(error, &parsed, nullptr);
+    const fw::GErrorHandle owned(parsed);
+    return owned && g_error_matches(owned.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY);
+}
+
 void unmapFrame(void* frame)
 {
     const std::unique_ptr<GstVideoFrame> owned(static_cast<GstVideoFrame*>(frame));
@@ -63,13 +76,21 @@ bool PreviewPipeline::open()
         return gst_element_set_state(m_pipeline.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
     if (m_sources.empty())
         return false;
-    if (!probe() || !build()) {
+    m_openError.clear();
+    const bool probed = probe();
+    if (!probed || !build()) {
         closeSources();
         m_pipeline.reset();
         m_rate = nullptr;
+        fail(!m_openError.isEmpty() ? m_openError : QString::fromLatin1(probed ? kCannotOpen : kNoFormat));
         return false;
     }
-    return gst_element_set_state(m_pipeline.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    if (gst_element_set_state(m_pipeline.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        const auto error = fw::waitForMessage(m_pipeline.get(), GST_MESSAGE_ERROR, std::chrono::nanoseconds(0));
+        fail(error ? fw::messageErrorText(error.get()) : QString::fromLatin1(kCannotOpen));
+        return false;
+    }
+    return true;
 }
 
 bool PreviewPipeline::probe()
@@ -81,8 +102,16 @@ bool PreviewPipeline::probe()
     m_offered.clear();
     auto offered = fw::GstPtr<GstCaps>::adopt(gst_caps_new_empty());
     for (const auto& source : m_sources) {
-        if (gst_element_set_state(source.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
+        // A source outside a pipeline has no bus: this one keeps the reason it gives for failing.
+        const auto bus = fw::GstPtr<GstBus>::adopt(gst_bus_new());
+        gst_element_set_bus(source.get(), bus.get());
+        const bool opened = gst_element_set_state(source.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+        gst_element_set_bus(source.get(), nullptr);
+        if (!opened) {
+            if (const auto error = fw::GstPtr<GstMessage>::adopt(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)))
+                m_openError = fw::messageErrorText(error.get());
             return false;
+        }
         const auto pad = fw::GstPtr<GstPad>::adopt(gst_element_get_static_pad(source.get(), "src"));
         auto caps =
             fw::GstPtr<GstCaps>::adopt(pad ? gst_pad_query_caps(pad.get(), accepted.get()) : gst_caps_new_empty());
@@ -159,7 +188,10 @@ bool PreviewPipeline::start()
     if (!m_pipeline)
         return false;
     if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        // The reason waits on the bus, which the watch does not read while stopped.
+        const auto error = fw::waitForMessage(m_pipeline.get(), GST_MESSAGE_ERROR, std::chrono::nanoseconds(0));
         stop();
+        fail(error ? fw::messageErrorText(error.get()) : QString::fromLatin1(kCannotOpen));
         return false;
     }
     m_running = true;
@@ -238,7 +270,8 @@ void PreviewPipeline::deliverFrame()
         m_latestFrame = QImage();
         m_deliveryPending = false;
     }
-    if (!frame.isNull()) {
+    // A frame that was on its way when the camera stopped would be a picture of the past.
+    if (!frame.isNull() && m_running) {
         m_gotFrame = true;
         emit frameReady(frame);
     }
@@ -250,16 +283,27 @@ void PreviewPipeline::handleMessage(GstMessage* message)
     if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_EOS)
         return;
     // A camera can claim a format it then fails to deliver: before the first frame, an error moves
-    // on to the next format it offers. The chain is rebuilt outside this bus callback. What the failed
-    // chain posts after its error (its end of stream, more errors) may already wait on the bus on a
-    // slow machine; none of it may stop or skip the retry, so the watch stops here.
-    if (type == GST_MESSAGE_ERROR && !m_gotFrame && m_running && m_format + 1 < int(m_modes.size())) {
+    // on to the next format it offers (a busy camera is busy in every format). The chain is rebuilt
+    // outside this bus callback. What the failed chain posts after its error (its end of stream, more
+    // errors) may already wait on the bus on a slow machine; none of it may stop or skip the retry,
+    // so the watch stops here.
+    if (type == GST_MESSAGE_ERROR && !m_gotFrame && m_running && m_format + 1 < int(m_modes.size()) &&
+        !isBusy(message)) {
         m_watch->stop();
         QMetaObject::invokeMethod(this, &PreviewPipeline::retryWithNextFormat, Qt::QueuedConnection);
         return;
     }
-    // An unplugged camera ends here: no report, the surface keeps the picture it has.
+    // An unplugged camera ends here ("Could not read from resource."), and so does one that ends its
+    // stream.
+    const bool wasRunning = m_running;
     stop();
+    if (wasRunning)
+        fail(type == GST_MESSAGE_ERROR ? fw::messageErrorText(message) : QString::fromLatin1(kEnded));
+}
+
+void PreviewPipeline::fail(const QString& reason)
+{
+    emit failed(reason.isEmpty() ? QString::fromLatin1(kCannotOpen) : reason);
 }
 
 void PreviewPipeline::retryWithNextFormat()

@@ -29,7 +29,8 @@ namespace capture {
 // Frames reach the Qt thread by a queued call, newest first: the streaming thread keeps only the
 // latest frame and posts one call at a time, so a slow Qt thread skips frames instead of queueing
 // them. Bus messages are handled on the Qt thread; an error or the end of the stream stops the
-// pipeline quietly, except that an error before the first frame tries the next capture mode.
+// pipeline and reports why (failed()), except that an error before the first frame tries the next
+// capture mode, unless the camera is busy.
 class PreviewPipeline : public QObject
 {
     Q_OBJECT
@@ -55,6 +56,9 @@ public:
 
 signals:
     void frameReady(const QImage& frame);
+    // The camera cannot be opened or started, or it stopped delivering: `reason` is the device's own
+    // message where it gave one. No frame follows until the camera is started again.
+    void failed(const QString& reason);
 
 private:
     bool probe();
@@ -64,6 +68,7 @@ private:
     void takeSample(GstAppSink* sink);
     void deliverFrame();
     void handleMessage(GstMessage* message);
+    void fail(const QString& reason);
 
     void closeSources();
 
@@ -79,6 +84,7 @@ private:
     std::vector<CaptureMode> m_modes;           // what the camera is asked for, best first
     int m_format = 0;                           // index in m_modes of the mode in use
     bool m_gotFrame = false;                    // a frame has reached the Qt thread
+    QString m_openError;                        // why the camera could not be opened, if it said
 
     // Read by the streaming thread only.
     fw::GstPtr<GstCaps> m_frameCaps; // the caps of the frames seen last

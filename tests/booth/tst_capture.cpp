@@ -3,9 +3,12 @@
 #include "booth/capture/capturemode.h"
 #include "capturemessages.h"
 #include "shell/framework/media/gst.h"
+#include "stderrcapture.h"
 
 #include <QWidget>
 #include <QtTest>
+
+#include <gst/base/gstpushsrc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -151,11 +154,44 @@ bool showsSmpteBars(const QImage& image, int tolerance = 24)
 
 } // namespace
 
+// A camera that another program holds: it opens, tells its modes, and refuses to stream, as a V4L2
+// device does when it is in use.
+struct FbBusySrc
+{
+    GstPushSrc parent;
+};
+struct FbBusySrcClass
+{
+    GstPushSrcClass parent_class;
+};
+G_DEFINE_TYPE(FbBusySrc, fb_busy_src, GST_TYPE_PUSH_SRC)
+
+static gboolean fb_busy_src_start(GstBaseSrc* source)
+{
+    GST_ELEMENT_ERROR(source, RESOURCE, BUSY, ("Device '/dev/video7' is busy"), (nullptr));
+    return FALSE;
+}
+static void fb_busy_src_class_init(FbBusySrcClass* klass)
+{
+    static GstStaticPadTemplate src =
+        GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+                                GST_STATIC_CAPS("video/x-raw,format=YUY2,width=320,height=240,framerate=30/1"));
+    gst_element_class_add_static_pad_template(GST_ELEMENT_CLASS(klass), &src);
+    gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Busy camera", "Source/Video",
+                                          "A camera in use by another program", "Framebooth");
+    GST_BASE_SRC_CLASS(klass)->start = fb_busy_src_start;
+}
+static void fb_busy_src_init(FbBusySrc* source)
+{
+    gst_base_src_set_live(GST_BASE_SRC(source), TRUE);
+}
+
 class TestCapture : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -168,7 +204,8 @@ private slots:
     void disconnectStopsFramesAndKeepsTheLast();
     void noPictureLeavesTheSurfaceBlack_data();
     void noPictureLeavesTheSurfaceBlack();
-    void sourceFailingMidRunStopsQuietly();
+    void cameraThatStopsLeavesTheSurfaceBlack_data();
+    void cameraThatStopsLeavesTheSurfaceBlack();
     void creationFailures();
     void hiddenUnlessVisibleStyle();
 
@@ -196,14 +233,15 @@ private:
     std::optional<PipelineTap> m_tap; // goes after the surfaces, whose pipelines it watches
 };
 
+void TestCapture::initTestCase()
+{
+    fw::ensureGstreamer();
+    QVERIFY(gst_element_register(nullptr, "fbbusysrc", GST_RANK_NONE, fb_busy_src_get_type()));
+}
+
 void TestCapture::init()
 {
-    // A stand-in for the booth window: green, so that a surface's black is its own.
-    m_booth = std::make_unique<QWidget>();
-    m_booth->setWindowFlag(Qt::FramelessWindowHint);
-    m_booth->setGeometry(100, 100, 400, 300);
-    m_booth->setStyleSheet("background: #00a000");
-    m_booth->show();
+    m_booth = showBoothStandIn();
     QVERIFY(QTest::qWaitForWindowExposed(m_booth.get(), kSlowMs));
     capture::setSourceDescription(kSmpte);
 }
@@ -390,15 +428,27 @@ void TestCapture::disconnectStopsFramesAndKeepsTheLast()
 void TestCapture::noPictureLeavesTheSurfaceBlack_data()
 {
     QTest::addColumn<QString>("source"); // empty: no device at all
-    QTest::newRow("no camera") << QString();
-    QTest::newRow("camera that cannot be opened") << "v4l2src device=nosuchcamera";
-    QTest::newRow("unknown source element") << "nosuchcamerasrc";
-    QTest::newRow("picture that cannot be decoded") << "videotestsrc is-live=true ! video/x-bayer,format=rggb";
+    QTest::addColumn<QString>("line");   // on standard error
+    QTest::newRow("no camera") << QString()
+                               << "framebooth: no camera found; the preview stays dark until one is plugged in";
+    QTest::newRow("camera that cannot be opened")
+        << "v4l2src device=nosuchcamera"
+        << "framebooth: camera \"v4l2src device=nosuchcamera\": Cannot identify device 'nosuchcamera'.";
+    QTest::newRow("busy camera") << "fbbusysrc"
+                                 << "framebooth: camera \"fbbusysrc\": Device '/dev/video7' is busy";
+    QTest::newRow("unknown source element") << "nosuchcamerasrc"
+                                            << "framebooth: camera \"nosuchcamerasrc\": the camera cannot be opened";
+    QTest::newRow("picture that cannot be decoded")
+        << "videotestsrc is-live=true ! video/x-bayer,format=rggb"
+        << "framebooth: camera \"videotestsrc is-live=true ! video/x-bayer,format=rggb\": the camera offers no "
+           "picture that the preview can show";
 }
 
 void TestCapture::noPictureLeavesTheSurfaceBlack()
 {
     QFETCH(QString, source);
+    QFETCH(QString, line);
+    const StderrCapture stderrLines;
     if (source.isEmpty())
         capture::setNoDevice();
     else
@@ -407,24 +457,45 @@ void TestCapture::noPictureLeavesTheSurfaceBlack()
     sendStartMessages(surface);
     QCOMPARE(surface->receivedMessages(), kStartMessages);
     QTRY_VERIFY(!surface->isPreviewing());
+    QTRY_COMPARE_WITH_TIMEOUT(stderrLines.lines(), QStringList{line}, kSlowMs);
     letAnotherCameraDeliver(2);
     QCOMPARE(surface->frameCount(), qint64(0));
     QVERIFY(isAllBlack(readBack()));
     SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0);
     QVERIFY(isAllBlack(readBack()));
+    QCOMPARE(stderrLines.lines(), QStringList{line}); // said once
 }
 
-void TestCapture::sourceFailingMidRunStopsQuietly()
+void TestCapture::cameraThatStopsLeavesTheSurfaceBlack_data()
 {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("reason");
     // Like a camera pulled out while it runs: an error on the bus after some frames.
-    capture::setSourceDescription(kSmpte + " ! identity error-after=10");
+    QTest::newRow("error after frames") << kSmpte + " ! identity error-after=10"
+                                        << "Failed after iterations as requested.";
+    QTest::newRow("end of stream after frames") << "videotestsrc is-live=true pattern=smpte num-buffers=10"
+                                                << "the camera stopped delivering pictures";
+}
+
+void TestCapture::cameraThatStopsLeavesTheSurfaceBlack()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, reason);
+    const StderrCapture stderrLines;
+    const QString line = QStringLiteral("framebooth: camera \"%1\": %2").arg(source, reason);
+    capture::setSourceDescription(source);
     CaptureSurface* surface = createSurface();
     sendStartMessages(surface);
     QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() > 0, kSlowMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!surface->isPreviewing(), kSlowMs);
-    QVERIFY(showsSmpteBars(readBack()));
+    QTRY_COMPARE_WITH_TIMEOUT(stderrLines.lines(), QStringList{line}, kSlowMs);
+    QVERIFY(!surface->isPreviewing());
+    // No picture of the past: the surface is as dark as without a camera, and stays so.
+    QVERIFY(isAllBlack(readBack()));
+    letAnotherCameraDeliver(3);
+    QVERIFY(isAllBlack(readBack()));
+    QCOMPARE(stderrLines.lines(), QStringList{line});
     QCOMPARE(SendMessage(surface, WM_CAP_DRIVER_DISCONNECT, 0, 0), intptr_t(1));
-    QVERIFY(showsSmpteBars(readBack()));
+    QVERIFY(isAllBlack(readBack()));
 }
 
 void TestCapture::creationFailures()

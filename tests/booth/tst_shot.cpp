@@ -39,6 +39,8 @@ private slots:
     void cameraOffShotIsPortraitUnderBorder();
     void shotNeverContainsTheOverlay();
     void liveCameraShot();
+    void shotAfterTheCameraFailedIsDark_data();
+    void shotAfterTheCameraFailedIsDark();
     void resultShowsTheBorderOfThePress_data();
     void resultShowsTheBorderOfThePress();
     void twoShotsWithinTheTimerFillOneSlot();
@@ -128,6 +130,31 @@ void TestShot::liveCameraShot()
     QCOMPARE(result.convertToFormat(QImage::Format_RGB32), fixture::composite(live, border));
     fixture::press(Frm_main->bBtnstart);
     QVERIFY(!Frm_main->CameraOn);
+}
+
+void TestShot::shotAfterTheCameraFailedIsDark_data()
+{
+    QTest::addColumn<QString>("source");
+    const QString live = QStringLiteral("videotestsrc is-live=true pattern=solid-color foreground-color=0xff3366cc");
+    QTest::newRow("pulled out after some frames") << live + " ! identity error-after=5";
+    QTest::newRow("stream ended after some frames") << live + " num-buffers=5";
+}
+
+void TestShot::shotAfterTheCameraFailedIsDark()
+{
+    QFETCH(QString, source);
+    capture::setSourceDescription(source);
+    fixture::press(Frm_main->bBtnstart);
+    QVERIFY(CaptureWnd);
+    QTRY_VERIFY_WITH_TIMEOUT(CaptureWnd->frameCount() > 0, fixture::kSlowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!CaptureWnd->isPreviewing(), fixture::kSlowMs);
+    QVERIFY(Frm_main->CameraOn); // the camera stays on, without a picture
+    const QImage border = frm_border->Image_border->picture().image();
+    fixture::shoot();
+    const QImage result = Frm_main->image_getpic->picture().image();
+    QImage dark(240, 180, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    QCOMPARE(result.convertToFormat(QImage::Format_RGB32), fixture::composite(dark, border));
 }
 
 void TestShot::resultShowsTheBorderOfThePress_data()

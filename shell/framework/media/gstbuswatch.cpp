@@ -3,7 +3,12 @@
 namespace fw {
 
 GstBusWatch::GstBusWatch(GstElement* pipeline, Handler handler, QObject* parent)
-    : QObject(parent), m_bus(GstPtr<GstBus>::adopt(gst_element_get_bus(pipeline))), m_handler(std::move(handler)),
+    : GstBusWatch(GstPtr<GstBus>::adopt(gst_element_get_bus(pipeline)).get(), std::move(handler), parent)
+{
+}
+
+GstBusWatch::GstBusWatch(GstBus* bus, Handler handler, QObject* parent)
+    : QObject(parent), m_bus(GstPtr<GstBus>::ref(bus)), m_handler(std::move(handler)),
       m_notifier(busDescriptor(m_bus.get()), QSocketNotifier::Read)
 {
     connect(&m_notifier, &QSocketNotifier::activated, this, &GstBusWatch::drain);

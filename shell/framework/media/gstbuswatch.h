@@ -21,6 +21,8 @@ public:
     using Handler = std::function<void(GstMessage*)>;
 
     GstBusWatch(GstElement* pipeline, Handler handler, QObject* parent = nullptr);
+    // Watches a bus that belongs to no pipeline (a device monitor's).
+    GstBusWatch(GstBus* bus, Handler handler, QObject* parent = nullptr);
     ~GstBusWatch() override;
 
     // Watches again after stop(); a new watch watches from the start.
