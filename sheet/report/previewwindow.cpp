@@ -3,6 +3,7 @@
 #include "sheet/report/pageview.h"
 #include "sheet/report/printing.h"
 #include "sheet/report/savefile.h"
+#include "shell/framework/widgets/accessibility.h"
 #include "shell/framework/widgets/errorreport.h"
 #include "shell/framework/widgets/savepicturedialog.h"
 
@@ -70,6 +71,8 @@ PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::buildToolBar(const PreviewOptions& options)
 {
+    // A reader's press on a button of the bar returns before the button's dialog opens.
+    fw::installAccessibility();
     auto* toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto addAction = [&](const QString& text, const char* name, const QKeySequence& key, auto slot) {
