@@ -58,9 +58,12 @@ namespace {
 class AccessibleButton : public AccessibleControl
 {
 public:
-    explicit AccessibleButton(QAbstractButton* button)
-        : AccessibleControl(button, menuOf(button) ? QAccessible::ButtonMenu : QAccessible::PushButton)
+    explicit AccessibleButton(QAbstractButton* button) : AccessibleControl(button, QAccessible::PushButton) {}
+
+    // Asked each time: a button may get its menu after its interface was made.
+    QAccessible::Role role() const override
     {
+        return menuOf(button()) ? QAccessible::ButtonMenu : QAccessible::PushButton;
     }
 
     QString text(QAccessible::Text t) const override
