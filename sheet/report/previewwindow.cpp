@@ -91,8 +91,12 @@ void PreviewWindow::buildToolBar(const PreviewOptions& options)
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);
         for (const ExportFormatInfo& format : exportFormats()) {
-            QAction* action = menu->addAction(format.name, this, [this, f = format.format] { exportAs(f); });
+            QAction* action = menu->addAction(format.name);
             action->setObjectName(QStringLiteral("export") + format.name);
+            // Queued: a menu item pressed by a screen reader runs its action inside the reader's
+            // call, and the save dialog would hold the reader's answer until it closes.
+            connect(
+                action, &QAction::triggered, this, [this, f = format.format] { exportAs(f); }, Qt::QueuedConnection);
         }
         button->setMenu(menu);
         toolBar->addWidget(button);
