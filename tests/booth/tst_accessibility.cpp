@@ -466,6 +466,12 @@ void TestAccessibility::init()
     frm_select->setBounds(0, 0, 150, 120);
     frm_select->show();
     QVERIFY(QTest::qWaitForWindowExposed(frm_select, fixture::kSlowMs));
+    // The checks of the accessibility bus read one walk of it.
+    if (QByteArray(QTest::currentTestFunction()).startsWith("atSpi")) {
+        if (!haveSessionBus())
+            QSKIP("no session bus: the accessibility bus is read by the run under a session bus");
+        walkOnce();
+    }
 }
 
 void TestAccessibility::controls_data()
@@ -967,11 +973,6 @@ void TestAccessibility::atSpi()
     QFETCH(QString, control);
     QFETCH(QString, name);
     QFETCH(bool, pressable);
-    if (!haveSessionBus())
-        QSKIP("no session bus: the accessibility bus is read by the run under a session bus");
-    walkOnce();
-    if (QTest::currentTestFailed())
-        return;
     QWidget* form = windowNamed(window);
     auto* widget = form->findChild<QWidget*>(control, Qt::FindDirectChildrenOnly);
     QVERIFY(widget);
@@ -987,11 +988,6 @@ void TestAccessibility::atSpiWindows()
 {
     QFETCH(QString, window);
     QFETCH(QString, name);
-    if (!haveSessionBus())
-        QSKIP("no session bus: the accessibility bus is read by the run under a session bus");
-    walkOnce();
-    if (QTest::currentTestFailed())
-        return;
     QWidget* form = windowNamed(window);
     const QString title = name.isEmpty() ? fw::Application::title() : name;
     // A hidden window (the compositor between shots) is listed too, with no place on the screen.
@@ -1005,11 +1001,6 @@ void TestAccessibility::atSpiWindows()
 // the photo sheet's two rules are separators.
 void TestAccessibility::atSpiReadsEachOnce()
 {
-    if (!haveSessionBus())
-        QSKIP("no session bus: the accessibility bus is read by the run under a session bus");
-    walkOnce();
-    if (QTest::currentTestFailed())
-        return;
     const int filler = 30;
     const int separator = 50;
     const int image = atspiRoleOf(QAccessible::Graphic);
