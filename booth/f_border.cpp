@@ -27,6 +27,7 @@ const fw::Control<Tfrm_border> kControls[] = {
                    .name = "Image_border",
                    .geometry = {0, 0, 240, 180},
                    .picture = "sample_border.png",
+                   .accessibleName = "当前边框",
                    .stretch = true},
 };
 
@@ -35,6 +36,7 @@ const fw::Control<Tfrm_border> kControls[] = {
 Tfrm_border::Tfrm_border()
 {
     setObjectName(QStringLiteral("frm_border"));
+    setAccessibleName(QStringLiteral("边框"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
     // Shown with the booth and over it: the booth keeps the keyboard.

@@ -7,11 +7,15 @@ namespace {
 
 // The preview copy beneath, the border above it.
 const fw::Control<Tfrm_getpic> kControls[] = {
-    fw::row::Image{
-        .member = &Tfrm_getpic::Image_people, .name = "Image_people", .geometry = {0, 0, 240, 180}, .stretch = true},
+    fw::row::Image{.member = &Tfrm_getpic::Image_people,
+                   .name = "Image_people",
+                   .geometry = {0, 0, 240, 180},
+                   .accessibleName = "预览的副本",
+                   .stretch = true},
     fw::row::Image{.member = &Tfrm_getpic::Image_border,
                    .name = "Image_border",
                    .geometry = {0, 0, 240, 180},
+                   .accessibleName = "合成的边框",
                    .stretch = true,
                    .transparent = true,
                    .cursor = Qt::PointingHandCursor},
@@ -22,6 +26,7 @@ const fw::Control<Tfrm_getpic> kControls[] = {
 Tfrm_getpic::Tfrm_getpic()
 {
     setObjectName(QStringLiteral("frm_getpic"));
+    setAccessibleName(QStringLiteral("拍照合成"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
     // Shown for one timer tick during a shot: it must not take the keyboard from the booth.

@@ -51,6 +51,7 @@ const fw::Control<TFrm_Images> kControls[] = {
 TFrm_Images::TFrm_Images()
 {
     setObjectName(QStringLiteral("Frm_Images"));
+    setAccessibleName(QStringLiteral("照片组面板"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
     setFixedBounds(160, 96, 754, 576);

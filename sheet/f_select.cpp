@@ -14,6 +14,7 @@ const fw::Control<Tfrm_select> kControls[] = {
                    .name = "Image1",
                    .geometry = {0, 0, 150, 120},
                    .picture = "frame.png",
+                   .accessibleName = "选中框",
                    .stretch = true,
                    .transparent = true},
 };
@@ -23,6 +24,7 @@ const fw::Control<Tfrm_select> kControls[] = {
 Tfrm_select::Tfrm_select()
 {
     setObjectName(QStringLiteral("frm_select"));
+    setAccessibleName(QStringLiteral("选中标记"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
     setBounds(0, 0, 150, 120);

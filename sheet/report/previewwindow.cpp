@@ -3,6 +3,7 @@
 #include "sheet/report/pageview.h"
 #include "sheet/report/printing.h"
 #include "sheet/report/savefile.h"
+#include "shell/framework/widgets/accessibility.h"
 #include "shell/framework/widgets/errorreport.h"
 #include "shell/framework/widgets/savepicturedialog.h"
 
@@ -70,6 +71,8 @@ PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::buildToolBar(const PreviewOptions& options)
 {
+    // A reader's press on a button of the bar returns before the button's dialog opens.
+    fw::installAccessibility();
     auto* toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto addAction = [&](const QString& text, const char* name, const QKeySequence& key, auto slot) {
@@ -88,8 +91,12 @@ void PreviewWindow::buildToolBar(const PreviewOptions& options)
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);
         for (const ExportFormatInfo& format : exportFormats()) {
-            QAction* action = menu->addAction(format.name, this, [this, f = format.format] { exportAs(f); });
+            QAction* action = menu->addAction(format.name);
             action->setObjectName(QStringLiteral("export") + format.name);
+            // Queued: a menu item pressed by a screen reader runs its action inside the reader's
+            // call, and the save dialog would hold the reader's answer until it closes.
+            connect(
+                action, &QAction::triggered, this, [this, f = format.format] { exportAs(f); }, Qt::QueuedConnection);
         }
         button->setMenu(menu);
         toolBar->addWidget(button);

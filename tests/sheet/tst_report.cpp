@@ -395,6 +395,7 @@ void TestReport::previewExport()
     showAndInspect(m_report, [&](report::PreviewWindow& window) {
         QSignalSpy spy(&window, &report::PreviewWindow::exportProgressed);
         window.findChild<QAction*>(action)->trigger();
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall); // the export runs from the event loop
         progress = spy;
     });
     QCOMPARE(errors, QStringList());
@@ -425,6 +426,7 @@ void TestReport::previewExportError()
     bool stillOpen = false;
     showAndInspect(m_report, [&](report::PreviewWindow& window) {
         window.findChild<QAction*>(QStringLiteral("exportPDF"))->trigger();
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall); // the export runs from the event loop
         stillOpen = window.isVisible();
     });
     QVERIFY(stillOpen);

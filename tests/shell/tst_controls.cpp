@@ -214,22 +214,34 @@ void TestControls::hintNamesControl_data()
     QTest::addColumn<bool>("showHint");
     QTest::addColumn<QString>("givenName"); // set before the hint changes; empty: none
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description"); // the shown hint, unless it only repeats the name
     QTest::newRow("picture button") << "shape" << true << ""
-                                    << "向前";
+                                    << "向前"
+                                    << "";
     QTest::newRow("picture button, hints off") << "shape" << false << ""
-                                               << "向前";
+                                               << "向前"
+                                               << "";
     QTest::newRow("picture button, given name") << "shape" << true << "关闭"
-                                                << "关闭";
+                                                << "关闭"
+                                                << "向前";
     QTest::newRow("glyph button") << "glyph" << true << ""
-                                  << "向前";
+                                  << "向前"
+                                  << "";
     QTest::newRow("glyph button, given name") << "glyph" << true << "帮助"
-                                              << "帮助";
+                                              << "帮助"
+                                              << "向前";
     QTest::newRow("image") << "image" << true << ""
-                           << "向前";
+                           << "向前"
+                           << "";
     QTest::newRow("image, hint not shown") << "image" << false << ""
+                                           << ""
                                            << "";
     QTest::newRow("image, given name") << "image" << false << "第 1 张"
-                                       << "第 1 张";
+                                       << "第 1 张"
+                                       << "";
+    QTest::newRow("image, given name, hint shown") << "image" << true << "第 1 张"
+                                                   << "第 1 张"
+                                                   << "向前";
 }
 
 void TestControls::hintNamesControl()
@@ -238,6 +250,7 @@ void TestControls::hintNamesControl()
     QFETCH(bool, showHint);
     QFETCH(QString, givenName);
     QFETCH(QString, name);
+    QFETCH(QString, description);
     // The hint changes after the first one, as a window's layout may: the name follows it unless
     // another name was given.
     const auto setHint = [&](QWidget* control, const QString& hint) {
@@ -265,6 +278,7 @@ void TestControls::hintNamesControl()
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control.get());
     QVERIFY(node);
     QCOMPARE(node->text(QAccessible::Name), name);
+    QCOMPARE(node->text(QAccessible::Description), description); // a reader says each text once
     QCOMPARE(node->role(), kind == QLatin1String("image") ? QAccessible::Graphic : QAccessible::PushButton);
 }
 

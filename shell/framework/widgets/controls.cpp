@@ -1,5 +1,7 @@
 #include "shell/framework/widgets/controls.h"
 
+#include "shell/framework/widgets/accessibility.h"
+
 #include <QApplication>
 #include <QPalette>
 
@@ -50,9 +52,14 @@ LinkLabel* makeLinkLabel(QWidget* parent, const QString& name, QRect geometry, c
     return link;
 }
 
+Rule::Rule(QWidget* parent) : QFrame(parent)
+{
+    installAccessibility();
+}
+
 QFrame* makeRule(QWidget* parent, const QString& name, QRect geometry)
 {
-    auto* rule = placed<QFrame>(parent, name, geometry);
+    auto* rule = placed<Rule>(parent, name, geometry);
     // One pixel leaves no room for a drawn bevel: the rule is the bevel's shadow colour itself.
     rule->setFrameShape(QFrame::NoFrame);
     setBackground(rule, QApplication::palette().color(QPalette::Mid));

@@ -163,7 +163,14 @@ QLabel* makeLabel(QWidget* parent, const QString& name, QRect geometry, const QS
 
 fw::LinkLabel* makeLinkLabel(QWidget* parent, const QString& name, QRect geometry, const QString& caption);
 
-// A one-pixel rule with a lowered bevel.
+// A one-pixel rule with a lowered bevel; to assistive technology a separator.
+class Rule : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit Rule(QWidget* parent = nullptr);
+};
+
 QFrame* makeRule(QWidget* parent, const QString& name, QRect geometry);
 
 // Connects `signal` of `sender` to the window's handler. This is the one place a handler's exception

@@ -1,6 +1,7 @@
 #include "shell/framework/widgets/form.h"
 
 #include "shell/framework/platform/x11.h"
+#include "shell/framework/widgets/accessibility.h"
 #include "shell/framework/widgets/application.h"
 #include "shell/framework/widgets/keyboardreturn.h"
 #include "shell/framework/widgets/windowset.h"
@@ -82,6 +83,7 @@ private:
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    installAccessibility();
     KeyboardReturn::instance();
     ModalWatcher::install();
     QFont font;

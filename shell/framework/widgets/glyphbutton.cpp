@@ -1,11 +1,14 @@
 #include "shell/framework/widgets/glyphbutton.h"
 
+#include "shell/framework/widgets/accessibility.h"
+
 #include <QKeyEvent>
 
 namespace fw {
 
 GlyphButton::GlyphButton(QWidget* parent) : QToolButton(parent)
 {
+    installAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);

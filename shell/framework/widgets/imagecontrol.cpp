@@ -1,9 +1,9 @@
 #include "shell/framework/widgets/imagecontrol.h"
 
+#include "shell/framework/widgets/accessibility.h"
 #include "shell/framework/widgets/errorreport.h"
 #include "shell/framework/widgets/form.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -12,54 +12,9 @@
 
 namespace fw {
 
-namespace {
-
-// What assistive technology sees of an image control: a picture, pressable where the control reacts.
-class ImageControlAccessible : public QAccessibleWidget
-{
-public:
-    explicit ImageControlAccessible(ImageControl* control) : QAccessibleWidget(control, QAccessible::Graphic) {}
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (control()->isPressable())
-            names.prepend(pressAction());
-        return names;
-    }
-
-    void doAction(const QString& actionName) override
-    {
-        if (actionName != pressAction()) {
-            QAccessibleWidget::doAction(actionName);
-            return;
-        }
-        // Later, from the event loop, as a mouse click would be: the request of the assistive
-        // technology is answered at once, even while the handler shows a message box.
-        if (control()->isPressable())
-            QMetaObject::invokeMethod(control(), &ImageControl::press, Qt::QueuedConnection);
-    }
-
-private:
-    ImageControl* control() const { return static_cast<ImageControl*>(widget()); }
-};
-
-QAccessibleInterface* accessibleImageControl(const QString& className, QObject* object)
-{
-    if (object && object->isWidgetType() && className == QLatin1String(ImageControl::staticMetaObject.className()))
-        return new ImageControlAccessible(static_cast<ImageControl*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleImageControl);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibility();
 }
 
 ImageControl::~ImageControl()

@@ -1,5 +1,7 @@
 #include "shell/framework/widgets/linklabel.h"
 
+#include "shell/framework/widgets/accessibility.h"
+
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
@@ -8,6 +10,7 @@ namespace fw {
 
 LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
 {
+    installAccessibility();
     QFont f = font();
     f.setUnderline(true);
     setFont(f);
@@ -39,16 +42,21 @@ QUrl LinkLabel::urlForCaption(const QString& caption)
     return QUrl::fromUserInput(text);
 }
 
+bool LinkLabel::open()
+{
+    const QUrl url = urlForCaption(text());
+    if (!url.isValid() || !QDesktopServices::openUrl(url))
+        return false;
+    m_visited = true;
+    applyColor();
+    emit opened();
+    return true;
+}
+
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-        return;
-    const QUrl url = urlForCaption(text());
-    if (url.isValid() && QDesktopServices::openUrl(url)) {
-        m_visited = true;
-        applyColor();
-        emit opened();
-    }
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        open();
 }
 
 } // namespace fw

@@ -19,6 +19,10 @@ public:
     // What the caption opens: web addresses as they are, an e-mail address as a mail link.
     static QUrl urlForCaption(const QString& caption);
 
+    // Opens the caption, as a click does (and a press through assistive technology); true when the
+    // desktop took it.
+    bool open();
+
 signals:
     void opened();
 

@@ -1,5 +1,7 @@
 #include "shell/framework/widgets/shapebutton.h"
 
+#include "shell/framework/widgets/accessibility.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +11,7 @@ namespace fw {
 
 ShapeButton::ShapeButton(QWidget* parent) : QAbstractButton(parent)
 {
+    installAccessibility();
     // Only the glyph buttons take the focus; picture buttons have no keyboard access.
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
