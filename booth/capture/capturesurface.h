@@ -11,6 +11,7 @@
 #include <optional>
 
 namespace capture {
+class FramePresenter;
 class PreviewPipeline;
 } // namespace capture
 
@@ -58,6 +59,7 @@ private:
 
     QList<CapMessage> m_messages;
     std::unique_ptr<capture::PreviewPipeline> m_pipeline;
+    std::unique_ptr<capture::FramePresenter> m_presenter;
     QImage m_frame;
     qint64 m_frameCount = 0;
     int m_rateMs = 66;
