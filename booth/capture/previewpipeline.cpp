@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace capture {
 
 namespace {
@@ -41,6 +45,27 @@ bool isBusy(GstMessage* error)
     gst_message_parse_error(error, &parsed, nullptr);
     const fw::GErrorHandle owned(parsed);
     return owned && g_error_matches(owned.get(), GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperHalves()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+// GStreamer's scalers and converters run code compiled at run time with SSE instructions, which run at
+// half their speed or less on a thread whose AVX registers have dirty upper halves, as a streaming
+// thread can have from the thread that started it or from library code it runs. Clearing them after
+// each frame lets the next frame's conversion run at full speed (measured: the raw preview's streaming
+// thread costs a third more CPU without it in a Qt GUI process).
+void clearUpperVectorState()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        zeroUpperHalves();
+#endif
 }
 
 void unmapFrame(void* frame)
@@ -225,6 +250,7 @@ std::optional<CaptureMode> PreviewPipeline::mode() const
 GstFlowReturn PreviewPipeline::onNewSample(GstAppSink* sink, gpointer self)
 {
     static_cast<PreviewPipeline*>(self)->takeSample(sink);
+    clearUpperVectorState();
     return GST_FLOW_OK;
 }
 

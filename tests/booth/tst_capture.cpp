@@ -4,7 +4,9 @@
 #include "capturemessages.h"
 #include "shell/framework/media/gst.h"
 #include "stderrcapture.h"
+#include "tests/shell/screenpixels.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QtTest>
 
@@ -198,6 +200,8 @@ private slots:
     void modeChoice_data();
     void modeChoice();
     void previewAppearsInParentReadBack();
+    void screenShowsWhatTheShotReads_data();
+    void screenShowsWhatTheShotReads();
     void camerasOfEveryKindGiveThePreview_data();
     void camerasOfEveryKindGiveThePreview();
     void failedFormatsLateMessagesDoNotStopTheNextFormat();
@@ -267,6 +271,39 @@ void TestCapture::previewAppearsInParentReadBack()
     QVERIFY(surface->isPreviewing());
     QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(readBack()), kSlowMs);
     QCOMPARE(surface->lastFrame().size(), kPreviewRect.size());
+}
+
+void TestCapture::screenShowsWhatTheShotReads_data()
+{
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<bool>("scale");
+    // Fine detail shows a pixel out of place; colours show channels swapped; a raw camera smaller and
+    // larger than the surface and an MJPEG one reach the surface by different chains.
+    QTest::newRow("colour bars") << kSmpte << true;
+    QTest::newRow("pixel checkers, not scaled") << "videotestsrc is-live=true pattern=checkers-1" << false;
+    QTest::newRow("small camera, scaled up")
+        << "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=160,height=120" << true;
+    QTest::newRow("MJPEG camera") << kLargeMjpeg << true;
+}
+
+void TestCapture::screenShowsWhatTheShotReads()
+{
+    QFETCH(QString, camera);
+    QFETCH(bool, scale);
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        QSKIP("the screen is read through the X server");
+    capture::setSourceDescription(camera);
+    CaptureSurface* surface = createSurface();
+    QVERIFY(surface);
+    sendStartMessages(surface);
+    SendMessage(surface, win32::WM_CAP_SET_SCALE, scale ? 1 : 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() >= 3, kSlowMs);
+    // The camera's picture does not move: the screen, once it has caught up, equals the read-back.
+    const QImage shot = readBack().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!isAllBlack(shot));
+    const QRect onScreen(surface->mapToGlobal(QPoint(0, 0)), surface->size());
+    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(x11->connection(), onScreen), shot, kSlowMs);
 }
 
 void TestCapture::modeChoice_data()
