@@ -4,6 +4,8 @@
 #include "../booth/boothfixture.h"
 #include "wmhelpers.h"
 
+#include "booth/capture/capture.h"
+#include "booth/capture/capturesurface.h"
 #include "booth/f_getpic.h"
 #include "shell/framework/widgets/imagecontrol.h"
 
@@ -52,7 +54,6 @@ bool waitUntil(const std::function<bool()>& condition)
 }
 
 // The child: the program with its whole window set on screen, then a shot, saved as a bitmap.
-// Prints one line per window ("name x y width height", device pixels) and one for the shot.
 // Where a 240 x 180 area of the booth at `design` (client pixels) shows on the screen at `scale`.
 QRect deviceArea(const QRect& booth, QPoint design, double scale)
 {
@@ -73,6 +74,35 @@ QImage settledPixels(const QRect& area)
     return now;
 }
 
+// Takes a shot. Returns how many device pixels of the result image on the screen differ from what
+// the preview area (the preview with the overlay's border over it) showed before the shot, or -1
+// where the two areas are not both on the screen.
+qsizetype shotDiffersFromPreview(const QRect& booth, double scale)
+{
+    const QRect previewArea = deviceArea(booth, {25, 25}, scale);
+    const QRect resultArea = deviceArea(booth, {336, 24}, scale);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const bool bothShown = QRect(screen.topLeft(), screen.size() * scale).contains(resultArea.united(previewArea));
+    const QImage previewShown = bothShown ? settledPixels(previewArea) : QImage();
+    fixture::shoot();
+    if (!bothShown)
+        return -1;
+    waitUntil([&] { return wm::screenPixels(resultArea) == previewShown; });
+    const QImage resultShown = wm::screenPixels(resultArea);
+    if (resultShown.size() != previewShown.size())
+        return previewShown.width() * previewShown.height();
+    qsizetype differing = 0;
+    for (int y = 0; y < previewShown.height(); ++y) {
+        for (int x = 0; x < previewShown.width(); ++x)
+            differing += previewShown.pixel(x, y) != resultShown.pixel(x, y);
+    }
+    return differing;
+}
+
+// The child: the program with its whole window set on screen, a shot of the portrait (saved as a
+// bitmap) and one of a live camera. Prints one line per window ("name x y width height", device
+// pixels), one for the first shot and one for how many pixels of each shot on the screen differ
+// from the preview area.
 int runChild()
 {
     fixture::startBooth();
@@ -82,28 +112,20 @@ int runChild()
     waitUntil([] { return wm::mapped(Frm_main) && wm::mapped(frm_border); });
     waitUntil([] { return frm_border->windowHandle() && frm_border->windowHandle()->isExposed(); });
     const QRect booth = wm::screenGeometry(Frm_main);
-    // What a person sees in the preview area: the portrait with the overlay's border over it.
-    const QRect previewArea = deviceArea(booth, {25, 25}, scale);
-    const QImage previewShown = settledPixels(previewArea);
-    fixture::shoot();
+    const qsizetype portraitDiffers = shotDiffersFromPreview(booth, scale);
     const QImage result = Frm_main->image_getpic->picture().image();
-    // The result image on the screen is what the preview area showed, pixel for pixel.
-    const QRect resultArea = deviceArea(booth, {336, 24}, scale);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const bool bothShown = QRect(screen.topLeft(), screen.size() * scale).contains(resultArea.united(previewArea));
-    if (bothShown)
-        waitUntil([&] { return wm::screenPixels(resultArea) == previewShown; });
-    const QImage resultShown = bothShown ? wm::screenPixels(resultArea) : QImage();
-    qsizetype differing = bothShown ? 0 : -1;
-    for (int y = 0; bothShown && y < previewShown.height(); ++y) {
-        for (int x = 0; x < previewShown.width(); ++x)
-            differing += previewShown.pixel(x, y) != resultShown.pixel(x, y);
-    }
 
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("shot.bmp"));
     fw::SavePictureDialog::setNextFileName(saved);
     Frm_main->savepicExecute();
+
+    // The live picture is drawn by the capture surface, by the same rule.
+    capture::setSourceDescription(QStringLiteral("videotestsrc is-live=true pattern=smpte"));
+    fixture::press(Frm_main->bBtnstart);
+    const bool live = waitUntil([] { return CaptureWnd && CaptureWnd->frameCount() > 2; });
+    const qsizetype cameraDiffers = live ? shotDiffersFromPreview(booth, scale) : -2;
+    fixture::press(Frm_main->bBtnstart);
 
     Frm_main->Compositor->show();
     Frm_main->BtnshowClick();
@@ -118,8 +140,8 @@ int runChild()
     std::printf("shot %d %d %d saved %d %d\n", result.width(), result.height(),
                 result.convertToFormat(QImage::Format_RGB32) == expected ? 1 : 0, savedSize.width(),
                 savedSize.height());
-    std::printf("shown %d %d differing %lld\n", resultShown.width(), resultShown.height(),
-                static_cast<long long>(differing));
+    std::printf("differing %lld %lld\n", static_cast<long long>(portraitDiffers),
+                static_cast<long long>(cameraDiffers));
     std::fflush(stdout);
     return 0;
 }
@@ -167,6 +189,7 @@ private slots:
 
 void TestScreens::initTestCase()
 {
+    fixture::makeSounds(true); // the camera starts only with its cue
     fixture::makeCatalogue(fixture::range(1, 176));
 }
 
@@ -221,13 +244,13 @@ void TestScreens::windowSetOnTheScreen()
 
     QHash<QString, QRect> shown;
     QStringList shot;
-    QStringList resultShown;
+    QStringList differing;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         const QStringList words = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
         if (words.value(0) == u"shot")
             shot = words;
-        else if (words.value(0) == u"shown")
-            resultShown = words;
+        else if (words.value(0) == u"differing")
+            differing = words;
         else if (words.size() == 5)
             shown.insert(words[0], QRect(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt()));
     }
@@ -259,12 +282,10 @@ void TestScreens::windowSetOnTheScreen()
     // The shot is the 240 x 180 picture at any scale, and so is the saved bitmap.
     QCOMPARE(shot, (QStringList{"shot", "240", "180", "1", "saved", "240", "180"}));
     // On the screen the result image shows what the preview area showed (the portrait and the
-    // overlay's border over it), pixel for pixel, wherever both are on the screen.
-    if (fits != u"none") {
-        const QStringList equal{"shown", QString::number(qRound(240 * scale)), QString::number(qRound(180 * scale)),
-                                "differing", "0"};
-        QCOMPARE(resultShown, equal);
-    }
+    // overlay's border over it), pixel for pixel, wherever both are on the screen: for the portrait
+    // and for a live picture.
+    if (fits != u"none")
+        QCOMPARE(differing, (QStringList{"differing", "0", "0"}));
 }
 
 int main(int argc, char** argv)
