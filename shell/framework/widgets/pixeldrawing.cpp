@@ -26,8 +26,8 @@ QImage nearestScaled(const QImage& image, QSize size)
     return scaled;
 }
 
-} // namespace
-
+// The device pixels `target` covers for a painter whose logical-to-device transform is
+// `deviceTransform`.
 QRect devicePixelRect(const QTransform& deviceTransform, const QRect& target)
 {
     // The left edge and the width rounded apart: the width does not depend on where the target stands.
@@ -35,6 +35,8 @@ QRect devicePixelRect(const QTransform& deviceTransform, const QRect& target)
     const QPoint topLeft(qRound(mapped.left()), qRound(mapped.top()));
     return QRect(topLeft, QSize(qRound(mapped.width()), qRound(mapped.height())));
 }
+
+} // namespace
 
 void drawPixels(QPainter& painter, const QRect& target, const QImage& image)
 {

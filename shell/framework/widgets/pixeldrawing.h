@@ -16,8 +16,4 @@ namespace fw {
 // window above another stays on the same device pixels.
 void drawPixels(QPainter& painter, const QRect& target, const QImage& image);
 
-// The device rectangle `drawPixels` covers for `target`, for a painter whose logical-to-device
-// transform is `deviceTransform`.
-QRect devicePixelRect(const QTransform& deviceTransform, const QRect& target);
-
 } // namespace fw
