@@ -3,8 +3,11 @@
 # PC that is nothing but a photo booth. The booth is started again whenever it crashes or is killed;
 # its power button closes it with status 0, and that ends the kiosk (and the X server it started).
 #
-#   scripts/kiosk.sh [--no-pointer] [--keep-shots FOLDER] [PROGRAM]
+#   scripts/kiosk.sh [--fill] [--no-pointer] [--keep-shots FOLDER] [PROGRAM]
 #
+#   --fill        run the booth at the largest scale (QT_SCALE_FACTOR, fractional too) at which its
+#                 whole window set (754 x 576 at scale 1, the photo sheet panel included) fits the
+#                 screen, measured before each start; the shots stay 240 x 180
 #   --no-pointer  hide the mouse pointer (for a booth worked by keys or a big button wired as a key);
 #                 applies to the X server this script starts
 #   --keep-shots FOLDER
@@ -44,10 +47,12 @@ set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 pointer=shown
+fill=
 program=
 booth_options=()
 while (($#)); do
     case $1 in
+    --fill) fill=yes ;;
     --no-pointer) pointer=hidden ;;
     --keep-shots)
         if (($# < 2)); then
@@ -155,6 +160,18 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb
 # The booth finds help.chm in the current directory: run it from its program folder.
 cd "$(dirname "$program")" || exit 1
 
+# The largest scale at which a set of 754 x 576 fits the screen the display information (xdpyinfo's
+# output) gives, in thousandths rounded down so that the set never comes out a pixel too large.
+fill_scale() {
+    awk '$1 == "dimensions:" {
+        split($2, size, "x")
+        scale = size[1] / 754
+        if (size[2] / 576 < scale) scale = size[2] / 576
+        printf "%.3f\n", int(scale * 1000 + 1e-9) / 1000
+        exit
+    }' "$1"
+}
+
 failures=0
 # Counts a failed try: ends the kiosk with status $2 at the last one, else waits before the next.
 failed() {
@@ -180,10 +197,19 @@ end_without_server() {
 
 while :; do
     end_without_server
-    if ! waitable timeout 10 xdpyinfo -display "$display" >/dev/null 2>&1; then
+    if ! waitable timeout 10 xdpyinfo -display "$display" >"$tmp/xdpyinfo" 2>/dev/null; then
         end_without_server
         failed "display $display does not answer" 1
         continue
+    fi
+    if [[ -n $fill ]]; then
+        scale=$(fill_scale "$tmp/xdpyinfo")
+        if [[ -n $scale ]]; then
+            # The one factor in effect: none from the screen's resolution or per screen on top of it.
+            unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+            export QT_SCALE_FACTOR=$scale QT_ENABLE_HIGHDPI_SCALING=0
+            echo "kiosk: scale $scale"
+        fi
     fi
     started=$SECONDS
     "$program" "${booth_options[@]}" &

@@ -5,6 +5,7 @@
 #include "booth/capture/devicewatch.h"
 #include "booth/capture/framepresenter.h"
 #include "booth/capture/previewpipeline.h"
+#include "shell/framework/widgets/pixeldrawing.h"
 
 #include <QPainter>
 
@@ -198,11 +199,12 @@ void CaptureSurface::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    // Drawn as the booth's pictures are, so a shot of the preview looks on screen as the preview did.
     if (m_scale) {
-        painter.drawImage(rect(), m_frame);
+        fw::drawPixels(painter, rect(), m_frame);
         return;
     }
-    painter.drawImage(0, 0, m_frame);
+    fw::drawPixels(painter, QRect(QPoint(0, 0), m_frame.size()), m_frame);
     const QRect frameRect(QPoint(0, 0), m_frame.size());
     for (const QRect& uncovered : QRegion(rect()).subtracted(frameRect))
         painter.fillRect(uncovered, Qt::black);

@@ -25,7 +25,7 @@ template <typename Reply> std::unique_ptr<Reply, decltype(&free)> adopt(Reply* r
 }
 
 // Process id (_NET_WM_PID) of the booth window shown at its place, or 0 while there is none.
-inline pid_t shownBoothPid(xcb_connection_t* c)
+inline pid_t shownBoothPid(xcb_connection_t* c, QPoint position = kPosition, QSize size = kSize)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     auto atom = adopt(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr));
@@ -37,7 +37,7 @@ inline pid_t shownBoothPid(xcb_connection_t* c)
         auto attributes = adopt(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
         auto geometry = adopt(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr));
         if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-            QPoint(geometry->x, geometry->y) != kPosition || QSize(geometry->width, geometry->height) != kSize)
+            QPoint(geometry->x, geometry->y) != position || QSize(geometry->width, geometry->height) != size)
             continue;
         auto property = adopt(xcb_get_property_reply(
             c, xcb_get_property(c, 0, children[i], atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));

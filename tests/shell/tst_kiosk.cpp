@@ -80,6 +80,12 @@ public:
         free(xcb_get_input_focus_reply(c(), xcb_get_input_focus(c()), nullptr));
     }
 
+    // Process id of the booth window shown at `place` (device pixels), or 0 while there is none.
+    pid_t boothPidAt(const QRect& place) const
+    {
+        return boothwindow::shownBoothPid(c(), place.topLeft(), place.size());
+    }
+
     // A real click through the X server.
     void click(QPoint at) const { xdotool({QStringLiteral("click"), QStringLiteral("1")}, at); }
 
@@ -152,6 +158,15 @@ public:
 
     // The process of the X server the kiosk started, as it reports it after its display.
     pid_t serverPid() { return static_cast<pid_t>(reported(QStringLiteral("^kiosk: X server pid (\\d+)$")).toInt()); }
+
+    // The booth the kiosk started last, as it reports it.
+    pid_t boothPid()
+    {
+        return static_cast<pid_t>(reported(QStringLiteral("^kiosk: booth started, pid (\\d+)$")).toInt());
+    }
+
+    // The scale the kiosk chose for the booth with --fill.
+    QString scale() { return reported(QStringLiteral("^kiosk: scale (\\S+)$")); }
 
     bool finished() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(50); }
     int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
@@ -375,6 +390,7 @@ private slots:
     void boothStatusDecides();
     void givesUpWhenDisplayGoes_data();
     void givesUpWhenDisplayGoes();
+    void fillsTheScreen();
 };
 
 void TestKiosk::restartsUntilPowerButton_data()
@@ -600,6 +616,55 @@ void TestKiosk::givesUpWhenDisplayGoes()
     const QRegularExpression silent(
         QStringLiteral("^kiosk: display %1 does not answer[,;] ").arg(QRegularExpression::escape(display)));
     QCOMPARE(lines.filter(silent).size(), silentChecks);
+}
+
+void TestKiosk::fillsTheScreen()
+{
+    // 1920 x 1080: the set (754 x 576) fits up to 1080 / 576 = 1.875, where it is as high as the
+    // screen; at scale 1 the booth would be a 613 x 446 window in the middle of it.
+    QTemporaryDir frameDir;
+    QTemporaryDir shots;
+    QProcessEnvironment env = kioskEnvironment(QString());
+    env.insert(QStringLiteral("FRAMEBOOTH_KIOSK_SERVER"),
+               QStringLiteral("Xvfb -screen 0 1920x1080x24 -nolisten tcp -fbdir ") + frameDir.path());
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.25")); // replaced, not multiplied
+    Kiosk kiosk(env, {QStringLiteral("--fill"), QStringLiteral("--keep-shots"), shots.path()});
+    const QString name = kiosk.display();
+    QVERIFY2(!name.isEmpty(), "the kiosk did not say its display");
+    QCOMPARE(kiosk.scale(), QStringLiteral("1.875"));
+    const pid_t booth = kiosk.boothPid();
+    QVERIFY(booth > 0);
+    Display display(name);
+    QVERIFY(display.ok());
+
+    // The set moved up by its 96 pixels above the booth to fit: the booth at (242, 110), scaled.
+    const double scale = 1.875;
+    const auto device = [scale](double logical) { return qRound(logical * scale); };
+    const QPoint origin(device(242), device(110));
+    QVERIFY2(waitFor([&] { return display.boothPidAt(QRect(origin, QSize(device(613), device(446)))) == booth; }),
+             "the booth is not shown at its scaled place");
+
+    // A shot: 240 x 180, and on the screen the result image shows what the preview area showed.
+    const QString frame = frameDir.filePath(QStringLiteral("Xvfb_screen0"));
+    const QSize area(device(240), device(180));
+    const QRect preview(origin + QPoint(device(25), device(25)), area);
+    QByteArray shown;
+    QVERIFY(waitFor([&] {
+        const QByteArray before = shown;
+        shown = framePixels(frame, preview);
+        return !shown.isEmpty() && shown == before;
+    }));
+    display.click(origin + QPoint(device(96 + 48), device(216 + 52)));
+    const QDir folder(shots.path());
+    QVERIFY2(waitFor([&] { return !folder.entryList(QDir::Files).isEmpty(); }), "no shot was kept");
+    QFile kept(folder.filePath(folder.entryList(QDir::Files).first()));
+    QVERIFY(waitFor([&] { return kept.size() > 24; }));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray header = kept.read(24); // a PNG: its signature, then the header chunk's width and height
+    QCOMPARE(qFromBigEndian<quint32>(header.constData() + 16), 240u);
+    QCOMPARE(qFromBigEndian<quint32>(header.constData() + 20), 180u);
+    const QRect result(origin + QPoint(device(336), device(24)), area);
+    QVERIFY2(waitFor([&] { return framePixels(frame, result) == shown; }), "the result differs from the preview");
 }
 
 QTEST_GUILESS_MAIN(TestKiosk)

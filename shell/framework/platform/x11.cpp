@@ -1,12 +1,16 @@
 #include "shell/framework/platform/x11.h"
 
+#include <xcb/shape.h>
+
 #include <QGuiApplication>
+#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace fw::x11 {
 
@@ -72,6 +76,16 @@ void addWindowStates(xcb_connection_t* c, xcb_window_t window, xcb_atom_t first,
     message.data.data32[3] = 1; // from an application
     xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
+}
+
+void setShape(xcb_connection_t* c, xcb_window_t window, const QRegion& region)
+{
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(size_t(region.rectCount()));
+    for (const QRect& rect : region)
+        rects.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         uint32_t(rects.size()), rects.data());
 }
 
 void setInputFocus(xcb_connection_t* c, xcb_window_t window)

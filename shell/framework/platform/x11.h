@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+class QRegion;
 class QWidget;
 
 // Small helpers over the toolkit's connection to the X server.
@@ -40,6 +41,9 @@ void addWindowStates(xcb_connection_t* c, xcb_window_t window, xcb_atom_t first,
 // Gives `window` the X input focus at the current time. The toolkit's own request carries the time
 // of the last event it saw, and the server ignores a request older than its last focus change.
 void setInputFocus(xcb_connection_t* c, xcb_window_t window);
+
+// Sets the bounding shape of `window` to `region`, in the window's device pixels.
+void setShape(xcb_connection_t* c, xcb_window_t window, const QRegion& region);
 
 // Sends pending requests (raise, restack, focus) to the X server now.
 void flush();

@@ -161,14 +161,13 @@ void Form::contentChanged()
         updateColorKey();
 }
 
-void Form::updateColorKey()
+// Where the form's content is not white, at `scale` device pixels per logical pixel. The form's
+// own rendering is clipped to its current mask, so the content is composed from the background and
+// the children instead, each rendered in full.
+QRegion Form::keyedRegion(qreal scale)
 {
-    if (m_renderingKey || width() <= 0 || height() <= 0)
-        return;
-    m_renderingKey = true;
-    // The form's own rendering is clipped to its current mask, so compose the content from the
-    // background and the children instead, each rendered in full.
-    QImage content(size(), QImage::Format_RGB32);
+    QImage content(qRound(width() * scale), qRound(height() * scale), QImage::Format_RGB32);
+    content.setDevicePixelRatio(scale);
     content.fill(palette().color(backgroundRole()));
     {
         QPainter painter(&content);
@@ -178,9 +177,26 @@ void Form::updateColorKey()
                 child->render(&painter, child->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         }
     }
+    content.setDevicePixelRatio(1);
+    return QRegion(QBitmap::fromImage(content.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor)));
+}
+
+void Form::updateColorKey()
+{
+    if (m_renderingKey || width() <= 0 || height() <= 0)
+        return;
+    m_renderingKey = true;
+    setMask(keyedRegion(1));
+    // On a screen scaled by a fraction the toolkit scales that mask rectangle by rectangle and rounds
+    // its edges otherwise than the pictures are drawn (drawPixels): the window's shape is set again
+    // in device pixels, from the content drawn as the screen shows it.
+    const qreal scale = devicePixelRatioF();
+    xcb_connection_t* c = x11::connection();
+    if (scale != qRound(scale) && c && x11::windowOf(this) != XCB_WINDOW_NONE) {
+        x11::setShape(c, x11::windowOf(this), keyedRegion(scale));
+        x11::flush();
+    }
     m_renderingKey = false;
-    const QImage keyed = content.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor);
-    setMask(QBitmap::fromImage(keyed));
 }
 
 void Form::setVisible(bool visible)

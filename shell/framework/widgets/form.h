@@ -78,6 +78,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QRegion keyedRegion(qreal scale);
     void updateColorKey();
     void applyStayOnTop(bool onTop);
     void announceToWindowManager(bool mapped);

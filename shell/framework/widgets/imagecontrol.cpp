@@ -3,6 +3,7 @@
 #include "shell/framework/widgets/accessibility.h"
 #include "shell/framework/widgets/errorreport.h"
 #include "shell/framework/widgets/form.h"
+#include "shell/framework/widgets/pixeldrawing.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -105,12 +106,8 @@ void ImageControl::paintEvent(QPaintEvent*)
     if (m_picture.isEmpty())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QImage& image = m_transparent ? m_keyed : m_picture.image();
-    if (m_stretch)
-        painter.drawImage(rect(), image);
-    else
-        painter.drawImage(0, 0, image);
+    drawPixels(painter, m_stretch ? rect() : QRect(QPoint(0, 0), image.size()), image);
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event)

@@ -20,9 +20,9 @@ namespace fw {
 // forbidden cursor elsewhere; Escape cancels it. The hint is a text of the control's own; only while hints are
 // shown is it the control's tool tip and, unless another name was given, its accessible name. To assistive technology
 // the control is a picture (role Graphic) named by its accessible name; one that reacts to clicks (a click handler, or
-// a drop on itself) also offers the press action. It draws the picture itself, unsmoothed: a QLabel smooths a stretched
-// picture, and on a scaled screen it smooths even a picture handed to it already scaled, so shots taken from it would
-// change.
+// a drop on itself) also offers the press action. It draws the picture itself, unsmoothed and by the program's one rule
+// for scaled screens (drawPixels): a QLabel smooths a stretched picture, and on a scaled screen it smooths even a
+// picture handed to it already scaled, so shots taken from it would change.
 class ImageControl : public QWidget
 {
     Q_OBJECT

@@ -1,8 +1,10 @@
 #include "shell/framework/widgets/windowset.h"
 
+#include "shell/framework/platform/x11.h"
 #include "shell/framework/widgets/application.h"
 #include "shell/framework/widgets/form.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -76,6 +78,61 @@ QPoint windowSetOffset()
             axisOffset(set.top(), set.bottom() + 1, keep.top(), keep.bottom() + 1, area.top(), area.bottom() + 1)};
 }
 
+const FixedPlacement* mainPlacement()
+{
+    const auto& fixed = fixedForms();
+    const auto it =
+        std::find_if(fixed.begin(), fixed.end(), [](const FixedPlacement& p) { return p.form->isMainForm(); });
+    return it != fixed.end() ? &*it : nullptr;
+}
+
+// On a screen scaled by a fraction the toolkit rounds each window's position to device pixels on
+// its own, and a form that lies over an area of the main form can land a pixel beside it. Such a
+// form is put at the main form's device position plus its own offset from it in device pixels,
+// rounded as the main form's controls are drawn (see drawPixels), straight through the X server:
+// the toolkit's positions are whole logical pixels.
+void alignToMainForm(Form* form)
+{
+    const FixedPlacement* main = mainPlacement();
+    xcb_connection_t* c = x11::connection();
+    const xcb_window_t window = x11::windowOf(form);
+    if (!main || main->form == form || !c || window == XCB_WINDOW_NONE || !form->screen())
+        return;
+    const qreal scale = form->devicePixelRatioF();
+    if (scale == qRound(scale))
+        return;
+    const auto it = std::find_if(fixedForms().begin(), fixedForms().end(),
+                                 [form](const FixedPlacement& p) { return p.form == form; });
+    if (it == fixedForms().end() || !main->design.contains(it->design))
+        return;
+    // Device and logical positions share the screen's origin.
+    const QPoint origin = form->screen()->geometry().topLeft();
+    const auto toDevice = [scale](QPoint logical) { return (QPointF(logical) * scale).toPoint(); };
+    const QPoint mainDevice = origin + toDevice(main->design.topLeft() + g_screenOffset - origin);
+    const QPoint device = mainDevice + toDevice(it->design.topLeft() - main->design.topLeft());
+    if (device == origin + toDevice(it->design.topLeft() + g_screenOffset - origin))
+        return;
+    const uint32_t values[] = {uint32_t(device.x()), uint32_t(device.y())};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    x11::flush();
+}
+
+// Aligns a fixed form again each time it is shown: the toolkit gives a shown window its own
+// rounded position (a new native window, when flags changed while it was hidden).
+class AlignOnShow : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* form = static_cast<Form*>(watched);
+            QMetaObject::invokeMethod(
+                form, [form] { alignToMainForm(form); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 // Puts every fixed form at its position of the window table plus the current offset. When the
 // screen changes under a running program, the persistent forms placed by code relative to another
 // window (the marker) move by the same amount, so the set keeps its shape.
@@ -86,6 +143,8 @@ void placeWindowSet(bool screenChanged)
     g_screenOffset = offset;
     for (const FixedPlacement& placement : fixedForms())
         placement.form->move(placement.design.topLeft() + offset);
+    for (const FixedPlacement& placement : fixedForms())
+        alignToMainForm(placement.form);
     if (!screenChanged || delta.isNull())
         return;
     if (Application* app = Application::instance()) {
@@ -129,6 +188,8 @@ void WindowSet::place(Form* form, const QRect& design)
         it->design = design;
     else
         fixed.push_back({form, design});
+    static AlignOnShow aligner;
+    form->installEventFilter(&aligner);
     placeWindowSet(false);
 }
 
