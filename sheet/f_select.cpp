@@ -25,6 +25,8 @@ Tfrm_select::Tfrm_select()
     setObjectName(QStringLiteral("frm_select"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
+    // Shown over a slot of the panel while a picture is dragged there: the panel keeps the keyboard.
+    setTakesKeyboard(false);
     setBounds(0, 0, 150, 120);
 
     fw::makeControls(this, kControls);

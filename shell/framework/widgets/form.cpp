@@ -144,6 +144,13 @@ void Form::setStayOnTop(bool on)
     }
 }
 
+void Form::setTakesKeyboard(bool on)
+{
+    m_takesKeyboard = on;
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !on);
+    setAttribute(Qt::WA_ShowWithoutActivating, !on);
+}
+
 void Form::setColorKey(bool on)
 {
     m_colorKey = on;
@@ -209,6 +216,10 @@ void Form::announceToWindowManager(bool mapped)
     } else if (!mapped) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x11::atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
                             skip);
+        // A window that takes no input and offers to take the focus itself would be given the focus
+        // by some window managers all the same (and the toolkit would not take it): it offers nothing.
+        if (!m_takesKeyboard)
+            x11::removeProtocol(c, window, x11::atom(c, "WM_TAKE_FOCUS"));
         m_announcedWindow = window;
     }
     // The toolkit clears WM_TRANSIENT_FOR of ordinary windows as it maps them: set it afterwards.
@@ -312,8 +323,36 @@ bool Form::event(QEvent* event)
 
 void Form::applyStayOnTop(bool onTop)
 {
-    if (QWindow* window = windowHandle())
-        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    // A window manager with layers may keep the window on top by its layer whatever happens to the
+    // above state: it is moved between the layers too.
+    if (xcb_connection_t* c = x11::connection(); c && window->isVisible() && x11::windowManagerHasLayers(c))
+        x11::setOnTopLayer(c, x11::windowOf(this), onTop);
+}
+
+// A window manager with layers leaves a window that moves to the ordinary layer where it stood, in
+// front of the window the program became inactive for: the dropped forms go directly above the
+// main form, in the order they were shown, and that window stays in front of them. Other window
+// managers stack a dropped window themselves (and some take the request's direction the other way
+// round), so they are not asked.
+void Form::restackDropped()
+{
+    xcb_connection_t* c = x11::connection();
+    const Application* app = Application::instance();
+    const Form* main = app ? app->mainForm() : nullptr;
+    if (!c || !main || !main->isVisible() || !x11::windowManagerHasLayers(c))
+        return;
+    xcb_window_t below = x11::windowOf(main);
+    for (Form* form : onTopForms()) {
+        if (!form->isVisible() || form == main)
+            continue;
+        const xcb_window_t window = x11::windowOf(form);
+        x11::restackAbove(c, window, below);
+        below = window;
+    }
 }
 
 void Form::updateStacking()
@@ -324,6 +363,8 @@ void Form::updateStacking()
     g_dropped = drop;
     for (Form* form : onTopForms())
         form->applyStayOnTop(!drop);
+    if (drop)
+        restackDropped();
     if (!drop) {
         // Back on top, in the order they were last shown.
         for (Form* form : onTopForms()) {

@@ -28,6 +28,12 @@ public:
     void setStayOnTop(bool on);
     bool stayOnTop() const { return m_stayOnTop; }
 
+    // A window that only shows something over another one (a border, a marker) never takes the
+    // keyboard: not when it is shown, not from the window manager (its input hint says it takes no
+    // input, and it does not take part in the focus protocol), and window switchers leave it out.
+    void setTakesKeyboard(bool on);
+    bool takesKeyboard() const { return m_takesKeyboard; }
+
     // With the colour key on, the window's shape is the set of its non-white pixels, taken from what
     // the window itself renders, so white is both invisible and passes clicks to what lies beneath.
     void setColorKey(bool on);
@@ -80,9 +86,11 @@ protected:
 private:
     void updateColorKey();
     void applyStayOnTop(bool onTop);
+    static void restackDropped();
     void announceToWindowManager(bool mapped);
 
     bool m_stayOnTop = false;
+    bool m_takesKeyboard = true;
     bool m_colorKey = false;
     bool m_mainForm = false;
     bool m_renderingKey = false;
