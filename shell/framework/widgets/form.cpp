@@ -3,6 +3,7 @@
 #include "shell/framework/platform/x11.h"
 #include "shell/framework/widgets/application.h"
 #include "shell/framework/widgets/keyboardreturn.h"
+#include "shell/framework/widgets/modalwatcher.h"
 #include "shell/framework/widgets/windowset.h"
 
 #include <QApplication>
@@ -43,40 +44,6 @@ void bringToFront(Form* form)
         forms.erase(it);
     forms.push_back(form);
 }
-
-// When a modal window (a dialog, a message box, the print preview) is shown or hidden, the
-// stay-on-top forms drop or return.
-class ModalWatcher : public QObject
-{
-public:
-    static void install()
-    {
-        static ModalWatcher* watcher = nullptr;
-        if (!watcher && qApp) {
-            watcher = new ModalWatcher(qApp);
-            qApp->installEventFilter(watcher);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Hide)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(object);
-        if (widget && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
-            // The modal window list changes around the show and hide events: look again once
-            // they have been handled.
-            QMetaObject::invokeMethod(
-                qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-};
 
 } // namespace
 
@@ -191,8 +158,30 @@ void Form::updateColorKey()
 void Form::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
-    if (visible && isWindow())
+    if (visible && isWindow()) {
         announceToWindowManager(true);
+        // A window manager puts a window that is mapped without the keyboard beneath the active
+        // window; asked once it has it, it brings it to the front of its level as a showing does.
+        if (!m_takesKeyboard) {
+            raise();
+            flushWindowSystem();
+        }
+    }
+}
+
+// A window manager raises the window it activates. The activation of a window shown earlier can
+// come after a window that takes no keyboard was shown over it: that one goes back in front.
+void Form::raiseShownAfter(const Form* form)
+{
+    const auto& forms = onTopForms();
+    auto it = std::find(forms.begin(), forms.end(), form);
+    if (it == forms.end())
+        return;
+    for (++it; it != forms.end(); ++it) {
+        if ((*it)->isVisible() && !(*it)->takesKeyboard())
+            (*it)->raise();
+    }
+    flushWindowSystem();
 }
 
 // Tells the window manager that a form other than the main form belongs to the main form: it is
@@ -235,6 +224,8 @@ void Form::announceToWindowManager(bool mapped)
 
 void Form::takeKeyboard()
 {
+    if (!m_takesKeyboard)
+        return;
     KeyboardReturn::instance()->giveKeyboard(this);
 }
 
@@ -314,6 +305,9 @@ bool Form::event(QEvent* event)
     case QEvent::WindowUnblocked:
         // A modal window opened or closed.
         updateStacking();
+        break;
+    case QEvent::WindowActivate:
+        raiseShownAfter(this);
         break;
     default:
         break;

@@ -70,7 +70,7 @@ public:
     void setVisible(bool visible) override;
 
     // Gives the window the keyboard: activates it now, and without a window manager gives it the
-    // X input focus as well.
+    // X input focus as well. A window that takes no keyboard is left as it is.
     void takeKeyboard();
 
 signals:
@@ -87,6 +87,7 @@ private:
     void updateColorKey();
     void applyStayOnTop(bool onTop);
     static void restackDropped();
+    static void raiseShownAfter(const Form* form);
     void announceToWindowManager(bool mapped);
 
     bool m_stayOnTop = false;
