@@ -55,11 +55,15 @@ start_wm() {
     wmpid=$!
 }
 
+wmpid=
 stop_wm() {
-    kill "$wmpid" 2>/dev/null
-    wait "$wmpid" 2>/dev/null
+    [[ -n $wmpid ]] && kill "$wmpid" 2>/dev/null && wait "$wmpid" 2>/dev/null
     [[ -n $buspid ]] && kill "$buspid" 2>/dev/null
+    wmpid= buspid=
 }
+# A runner that is stopped (a test's time-out) ends its window manager and bus too.
+trap 'stop_wm; rm -rf "$tmp"' EXIT
+trap 'exit 143' TERM INT
 
 # The window manager is ready once the root window names its check window and that window names
 # itself (the handshake window managers use to announce themselves). A window manager that ends
