@@ -40,7 +40,7 @@ Tfrm_border::Tfrm_border()
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
     // Shown with the booth and over it: the booth keeps the keyboard.
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setTakesKeyboard(false);
     // One pixel wider and taller than the border image: the last column and row show the
     // background as a thin line along the right and bottom of the preview area.
     setFixedBounds(242 + 25, 206 + 25, 241, 181);

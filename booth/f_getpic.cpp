@@ -30,7 +30,7 @@ Tfrm_getpic::Tfrm_getpic()
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
     // Shown for one timer tick during a shot: it must not take the keyboard from the booth.
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setTakesKeyboard(false);
     setFixedBounds(578, 230, 240, 180);
 
     fw::makeControls(this, kControls);

@@ -27,6 +27,8 @@ Tfrm_select::Tfrm_select()
     setAccessibleName(QStringLiteral("选中标记"));
     fw::setBackground(this, fw::buttonFaceColor());
     setStayOnTop(true);
+    // Shown over a slot of the panel while a picture is dragged there: the panel keeps the keyboard.
+    setTakesKeyboard(false);
     setBounds(0, 0, 150, 120);
 
     fw::makeControls(this, kControls);

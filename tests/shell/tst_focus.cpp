@@ -354,7 +354,8 @@ void FocusTest::boothDialogs()
 }
 
 // The panel goes away by its back button or a close request, from the panel itself or after a slot
-// was picked (the marker had the focus then); Space opens it again from the booth.
+// was picked (the marker shown over it, the panel keeping the keyboard); Space opens it again from
+// the booth.
 void FocusTest::panel_data()
 {
     QTest::addColumn<bool>("pickSlot");
@@ -373,7 +374,7 @@ void FocusTest::panel()
     QVERIFY(openPanel());
     if (pickSlot) {
         Frm_Images->ImagesDragDrop(Frm_Images->SlotImages[4], Frm_Images->SlotImages[4]);
-        QTRY_VERIFY_WITH_TIMEOUT(hasInputFocus(frm_select), kSlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(frm_select->isVisible() && hasInputFocus(Frm_Images), kSlowMs);
         QCOMPARE(Frm_Images->CurrentSlot, 4);
     }
     if (backButton) {

@@ -290,8 +290,11 @@ void TestWindowManager::switcherOffersOnlyTheBooth()
     showForm(from);
     fw::Form* form = formNamed(from);
     QVERIFY(settledOnScreen(form));
-    form->takeKeyboard();
-    QTRY_COMPARE_WITH_TIMEOUT(wm::activeWindow(), wm::id(form), 20000);
+    // The overlay and the marker never take the keyboard: the window beneath them keeps it.
+    fw::Form* beneath = from == u"marker" ? static_cast<fw::Form*>(Frm_Images) : Frm_main;
+    fw::Form* keyboard = form->takesKeyboard() ? form : beneath;
+    keyboard->takeKeyboard();
+    QTRY_COMPARE_WITH_TIMEOUT(wm::activeWindow(), wm::id(keyboard), 20000);
 
     // Each switch goes to the booth and stays there: nothing else is on offer.
     for (int round = 0; round < 2; ++round) {
@@ -325,8 +328,10 @@ void TestWindowManager::closeRequestHides()
     fw::Form* other = formNamed(untouched);
     QVERIFY(settledOnScreen(form));
     QVERIFY(settledOnScreen(other));
-    form->takeKeyboard();
-    QTRY_COMPARE_WITH_TIMEOUT(wm::activeWindow(), wm::id(form), 20000);
+    // A window that takes the keyboard is closed while it has it; the others while the booth has it.
+    fw::Form* keyboard = form->takesKeyboard() ? form : Frm_main;
+    keyboard->takeKeyboard();
+    QTRY_COMPARE_WITH_TIMEOUT(wm::activeWindow(), wm::id(keyboard), 20000);
 
     wm::requestClose(form);
     QTRY_VERIFY_WITH_TIMEOUT(form->isHidden() && !wm::mapped(form), 20000);

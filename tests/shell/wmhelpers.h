@@ -108,23 +108,54 @@ inline uint32_t activeWindow()
     return active.empty() ? 0 : active.front();
 }
 
-inline bool mapped(const QWidget* widget)
+// The window that has the X input focus.
+inline uint32_t inputFocus()
+{
+    const Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    return reply ? reply->focus : uint32_t(XCB_NONE);
+}
+
+// Whether the window's WM_HINTS say it takes keyboard input (no input hint means it does).
+inline bool acceptsInput(xcb_window_t window)
+{
+    const std::vector<uint32_t> hints = property32(window, "WM_HINTS");
+    const uint32_t inputHint = 1; // the flag that says the input field is set
+    return hints.size() < 2 || !(hints[0] & inputHint) || hints[1] != 0;
+}
+
+inline bool hasProtocol(xcb_window_t window, const char* protocol)
+{
+    return contains(property32(window, "WM_PROTOCOLS"), atom(protocol));
+}
+
+inline bool mapped(xcb_window_t window)
 {
     const Reply<xcb_get_window_attributes_reply_t> reply(
-        xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), id(widget)), nullptr));
+        xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr));
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+inline bool mapped(const QWidget* widget)
+{
+    return mapped(id(widget));
+}
+
 // The client area on the screen as the X server has it, whatever frame the window manager added.
-inline QRect screenGeometry(const QWidget* widget)
+inline QRect screenGeometry(xcb_window_t window)
 {
     xcb_connection_t* c = connection();
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id(widget)), nullptr));
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     const Reply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id(widget), root(), 0, 0), nullptr));
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root(), 0, 0), nullptr));
     if (!geometry || !origin)
         return {};
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+inline QRect screenGeometry(const QWidget* widget)
+{
+    return screenGeometry(id(widget));
 }
 
 // The screen's pixels in a rectangle, as a person sees them (all windows composed).

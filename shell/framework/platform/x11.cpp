@@ -7,7 +7,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,19 +66,79 @@ bool windowManagerRunning(xcb_connection_t* c)
     return named != XCB_NONE && checkWindow(named) == named;
 }
 
-void addWindowStates(xcb_connection_t* c, xcb_window_t window, xcb_atom_t first, xcb_atom_t second)
+namespace {
+
+// The 32-bit items of a property (atoms, windows); empty when it is not set.
+std::vector<uint32_t> property32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {items, items + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+bool rootListsAtom(xcb_connection_t* c, const char* list, const char* name)
+{
+    const std::vector<uint32_t> atoms = property32(c, root(c), atom(c, list), XCB_ATOM_ATOM);
+    return std::find(atoms.begin(), atoms.end(), atom(c, name)) != atoms.end();
+}
+
+// A message to the window manager about `window`, as the window hint specifications send them.
+void askWindowManager(xcb_connection_t* c, xcb_window_t window, const char* type, std::initializer_list<uint32_t> data)
 {
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom(c, "_NET_WM_STATE");
-    message.data.data32[0] = 1; // add
-    message.data.data32[1] = first;
-    message.data.data32[2] = second;
-    message.data.data32[3] = 1; // from an application
+    message.type = atom(c, type);
+    std::copy(data.begin(), data.end(), std::begin(message.data.data32));
     xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
+}
+
+constexpr uint32_t kFromApplication = 1;
+
+} // namespace
+
+void addWindowStates(xcb_connection_t* c, xcb_window_t window, xcb_atom_t first, xcb_atom_t second)
+{
+    const uint32_t add = 1;
+    askWindowManager(c, window, "_NET_WM_STATE", {add, first, second, kFromApplication});
+}
+
+bool windowManagerSupports(xcb_connection_t* c, const char* name)
+{
+    return rootListsAtom(c, "_NET_SUPPORTED", name);
+}
+
+void removeProtocol(xcb_connection_t* c, xcb_window_t window, xcb_atom_t protocol)
+{
+    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
+    std::vector<uint32_t> items = property32(c, window, protocols, XCB_ATOM_ATOM);
+    if (std::erase(items, protocol) == 0)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(items.size()), items.data());
+}
+
+bool windowManagerHasLayers(xcb_connection_t* c)
+{
+    return rootListsAtom(c, "_WIN_PROTOCOLS", "_WIN_LAYER");
+}
+
+void setOnTopLayer(xcb_connection_t* c, xcb_window_t window, bool onTop)
+{
+    // The layers of that hint: 4 is the ordinary one, 6 the one above it.
+    askWindowManager(c, window, "_WIN_LAYER", {onTop ? 6u : 4u, XCB_CURRENT_TIME});
+}
+
+void restackAbove(xcb_connection_t* c, xcb_window_t window, xcb_window_t sibling)
+{
+    if (!windowManagerSupports(c, "_NET_RESTACK_WINDOW"))
+        return;
+    askWindowManager(c, window, "_NET_RESTACK_WINDOW", {kFromApplication, sibling, XCB_STACK_MODE_ABOVE});
 }
 
 void setShape(xcb_connection_t* c, xcb_window_t window, const QRegion& region)

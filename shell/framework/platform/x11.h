@@ -38,6 +38,25 @@ bool windowManagerRunning(xcb_connection_t* c);
 // Asks the window manager to add two states to a mapped window's _NET_WM_STATE.
 void addWindowStates(xcb_connection_t* c, xcb_window_t window, xcb_atom_t first, xcb_atom_t second);
 
+// Whether the window manager lists `name` among the hints it supports (_NET_SUPPORTED).
+bool windowManagerSupports(xcb_connection_t* c, const char* name);
+
+// Takes `protocol` out of the window's WM_PROTOCOLS (before the window is mapped: the window
+// manager reads them then).
+void removeProtocol(xcb_connection_t* c, xcb_window_t window, xcb_atom_t protocol);
+
+// Whether the window manager announces the older layer hint (_WIN_LAYER). Some that do keep a window
+// on top by its layer whatever happens to the newer above state.
+bool windowManagerHasLayers(xcb_connection_t* c);
+
+// Moves a mapped window into the layer for windows kept on top, or back into the ordinary one, by
+// the older layer hint.
+void setOnTopLayer(xcb_connection_t* c, xcb_window_t window, bool onTop);
+
+// Asks the window manager to put `window` directly above `sibling` (another of its windows), where
+// it takes that request.
+void restackAbove(xcb_connection_t* c, xcb_window_t window, xcb_window_t sibling);
+
 // Gives `window` the X input focus at the current time. The toolkit's own request carries the time
 // of the last event it saw, and the server ignores a request older than its last focus change.
 void setInputFocus(xcb_connection_t* c, xcb_window_t window);

@@ -4,6 +4,7 @@
 #include "shell/framework/widgets/accessibility.h"
 #include "shell/framework/widgets/application.h"
 #include "shell/framework/widgets/keyboardreturn.h"
+#include "shell/framework/widgets/modalwatcher.h"
 #include "shell/framework/widgets/windowset.h"
 
 #include <QApplication>
@@ -44,40 +45,6 @@ void bringToFront(Form* form)
         forms.erase(it);
     forms.push_back(form);
 }
-
-// When a modal window (a dialog, a message box, the print preview) is shown or hidden, the
-// stay-on-top forms drop or return.
-class ModalWatcher : public QObject
-{
-public:
-    static void install()
-    {
-        static ModalWatcher* watcher = nullptr;
-        if (!watcher && qApp) {
-            watcher = new ModalWatcher(qApp);
-            qApp->installEventFilter(watcher);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Hide)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(object);
-        if (widget && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
-            // The modal window list changes around the show and hide events: look again once
-            // they have been handled.
-            QMetaObject::invokeMethod(
-                qApp, [] { Form::updateStacking(); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-};
 
 } // namespace
 
@@ -146,6 +113,13 @@ void Form::setStayOnTop(bool on)
     }
 }
 
+void Form::setTakesKeyboard(bool on)
+{
+    m_takesKeyboard = on;
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !on);
+    setAttribute(Qt::WA_ShowWithoutActivating, !on);
+}
+
 void Form::setColorKey(bool on)
 {
     m_colorKey = on;
@@ -202,8 +176,30 @@ void Form::updateColorKey()
 void Form::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
-    if (visible && isWindow())
+    if (visible && isWindow()) {
         announceToWindowManager(true);
+        // A window manager puts a window that is mapped without the keyboard beneath the active
+        // window; asked once it has it, it brings it to the front of its level as a showing does.
+        if (!m_takesKeyboard) {
+            raise();
+            flushWindowSystem();
+        }
+    }
+}
+
+// A window manager raises the window it activates. The activation of a window shown earlier can
+// come after a window that takes no keyboard was shown over it: that one goes back in front.
+void Form::raiseShownAfter(const Form* form)
+{
+    const auto& forms = onTopForms();
+    auto it = std::find(forms.begin(), forms.end(), form);
+    if (it == forms.end())
+        return;
+    for (++it; it != forms.end(); ++it) {
+        if ((*it)->isVisible() && !(*it)->takesKeyboard())
+            (*it)->raise();
+    }
+    flushWindowSystem();
 }
 
 // Tells the window manager that a form other than the main form belongs to the main form: it is
@@ -227,6 +223,10 @@ void Form::announceToWindowManager(bool mapped)
     } else if (!mapped) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x11::atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
                             skip);
+        // A window that takes no input and offers to take the focus itself would be given the focus
+        // by some window managers all the same (and the toolkit would not take it): it offers nothing.
+        if (!m_takesKeyboard)
+            x11::removeProtocol(c, window, x11::atom(c, "WM_TAKE_FOCUS"));
         m_announcedWindow = window;
     }
     // The toolkit clears WM_TRANSIENT_FOR of ordinary windows as it maps them: set it afterwards.
@@ -242,6 +242,8 @@ void Form::announceToWindowManager(bool mapped)
 
 void Form::takeKeyboard()
 {
+    if (!m_takesKeyboard)
+        return;
     KeyboardReturn::instance()->giveKeyboard(this);
 }
 
@@ -322,6 +324,9 @@ bool Form::event(QEvent* event)
         // A modal window opened or closed.
         updateStacking();
         break;
+    case QEvent::WindowActivate:
+        raiseShownAfter(this);
+        break;
     default:
         break;
     }
@@ -330,8 +335,36 @@ bool Form::event(QEvent* event)
 
 void Form::applyStayOnTop(bool onTop)
 {
-    if (QWindow* window = windowHandle())
-        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    // A window manager with layers may keep the window on top by its layer whatever happens to the
+    // above state: it is moved between the layers too.
+    if (xcb_connection_t* c = x11::connection(); c && window->isVisible() && x11::windowManagerHasLayers(c))
+        x11::setOnTopLayer(c, x11::windowOf(this), onTop);
+}
+
+// A window manager with layers leaves a window that moves to the ordinary layer where it stood, in
+// front of the window the program became inactive for: the dropped forms go directly above the
+// main form, in the order they were shown, and that window stays in front of them. Other window
+// managers stack a dropped window themselves (and some take the request's direction the other way
+// round), so they are not asked.
+void Form::restackDropped()
+{
+    xcb_connection_t* c = x11::connection();
+    const Application* app = Application::instance();
+    const Form* main = app ? app->mainForm() : nullptr;
+    if (!c || !main || !main->isVisible() || !x11::windowManagerHasLayers(c))
+        return;
+    xcb_window_t below = x11::windowOf(main);
+    for (Form* form : onTopForms()) {
+        if (!form->isVisible() || form == main)
+            continue;
+        const xcb_window_t window = x11::windowOf(form);
+        x11::restackAbove(c, window, below);
+        below = window;
+    }
 }
 
 void Form::updateStacking()
@@ -342,6 +375,8 @@ void Form::updateStacking()
     g_dropped = drop;
     for (Form* form : onTopForms())
         form->applyStayOnTop(!drop);
+    if (drop)
+        restackDropped();
     if (!drop) {
         // Back on top, in the order they were last shown.
         for (Form* form : onTopForms()) {

@@ -28,6 +28,12 @@ public:
     void setStayOnTop(bool on);
     bool stayOnTop() const { return m_stayOnTop; }
 
+    // A window that only shows something over another one (a border, a marker) never takes the
+    // keyboard: not when it is shown, not from the window manager (its input hint says it takes no
+    // input, and it does not take part in the focus protocol), and window switchers leave it out.
+    void setTakesKeyboard(bool on);
+    bool takesKeyboard() const { return m_takesKeyboard; }
+
     // With the colour key on, the window's shape is the set of its non-white pixels, taken from what
     // the window itself renders, so white is both invisible and passes clicks to what lies beneath.
     void setColorKey(bool on);
@@ -64,7 +70,7 @@ public:
     void setVisible(bool visible) override;
 
     // Gives the window the keyboard: activates it now, and without a window manager gives it the
-    // X input focus as well.
+    // X input focus as well. A window that takes no keyboard is left as it is.
     void takeKeyboard();
 
 signals:
@@ -81,9 +87,12 @@ private:
     QRegion keyedRegion(qreal scale);
     void updateColorKey();
     void applyStayOnTop(bool onTop);
+    static void restackDropped();
+    static void raiseShownAfter(const Form* form);
     void announceToWindowManager(bool mapped);
 
     bool m_stayOnTop = false;
+    bool m_takesKeyboard = true;
     bool m_colorKey = false;
     bool m_mainForm = false;
     bool m_renderingKey = false;
