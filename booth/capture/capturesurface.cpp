@@ -3,7 +3,6 @@
 #include "booth/capture/capture.h"
 #include "booth/capture/capturesource.h"
 #include "booth/capture/devicewatch.h"
-#include "booth/capture/framepresenter.h"
 #include "booth/capture/previewpipeline.h"
 #include "shell/framework/widgets/pixeldrawing.h"
 
@@ -21,16 +20,10 @@ void printLine(const QString& line)
 
 } // namespace
 
-CaptureSurface::CaptureSurface(QWidget* parent)
-    : QWidget(parent), m_presenter(std::make_unique<capture::FramePresenter>())
+CaptureSurface::CaptureSurface(QWidget* parent) : QWidget(parent)
 {
     // Every pixel is painted by paintEvent: no background to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Live frames go to a window of the surface's own (see showFrame); the booth window stays as it is.
-    if (m_presenter->isAvailable()) {
-        setAttribute(Qt::WA_DontCreateNativeAncestors);
-        setAttribute(Qt::WA_NativeWindow);
-    }
 }
 
 CaptureSurface::~CaptureSurface() = default;
@@ -185,11 +178,9 @@ void CaptureSurface::showFrame(const QImage& frame)
 {
     m_frame = frame;
     ++m_frameCount;
-    // A frame that fills the window goes to the screen as it is, the same pixels that paintEvent draws
-    // (and the shot renders) from m_frame. Otherwise it is painted at once: the frame is the only
-    // change, and going through an update request would cost a second trip through the event loop.
-    if (!m_presenter->present(*this, frame))
-        repaint();
+    // Painted at once: the frame is the only change, and going through an update request would
+    // cost a second trip through the event loop for every frame.
+    repaint();
 }
 
 void CaptureSurface::paintEvent(QPaintEvent*)

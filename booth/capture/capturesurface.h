@@ -13,7 +13,6 @@
 
 namespace capture {
 class DeviceWatch;
-class FramePresenter;
 class PreviewPipeline;
 } // namespace capture
 
@@ -75,7 +74,6 @@ private:
     std::unique_ptr<capture::DeviceWatch> m_deviceWatch; // while connected
     int m_device = -1;                                   // the camera number connected; -1 while not
     capture::CameraInfo m_camera;                        // the camera taken for it
-    std::unique_ptr<capture::FramePresenter> m_presenter;
     QImage m_frame;
     qint64 m_frameCount = 0;
     int m_rateMs = 66;
