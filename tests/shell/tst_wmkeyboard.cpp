@@ -209,8 +209,13 @@ void TestWindowManagerKeyboard::keyboardStaysWithTheBooth()
 void TestWindowManagerKeyboard::stayOnTopDropsForAnotherWindow()
 {
     const QPoint corner = kOverlay.topLeft() + QPoint(2, 2);
-    QTRY_VERIFY_WITH_TIMEOUT(screenColour(corner) != QColor(Qt::white) && screenColour(corner) != kCoverColour,
-                             kStartCapMs);
+    // The border once it is drawn: not the white of the colour key, not the cover, and not the black
+    // of a window the booth has not painted yet (seen on a loaded machine).
+    const auto drawnBorder = [&] {
+        const QColor colour = screenColour(corner);
+        return colour != QColor(Qt::white) && colour != kCoverColour && colour != QColor(Qt::black);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawnBorder(), kStartCapMs);
     const QColor border = screenColour(corner);
 
     showCoverAndClickIt();
