@@ -222,12 +222,13 @@ void TestWindowManagerKeyboard::stayOnTopDropsForAnotherWindow()
     if (QTest::currentTestFailed())
         return;
     QTRY_COMPARE_WITH_TIMEOUT(screenColour(corner), kCoverColour, kStartCapMs);
-    QVERIFY(!wm::hasState(m_overlayWindow, "_NET_WM_STATE_ABOVE"));
+    // The window manager may restack before it updates the state.
+    QTRY_VERIFY_WITH_TIMEOUT(!wm::hasState(m_overlayWindow, "_NET_WM_STATE_ABOVE"), kStartCapMs);
 
     wm::click(kOnResultImage);
     QTRY_COMPARE_WITH_TIMEOUT(keyboardWindow(), m_boothWindow, kStartCapMs);
     QTRY_COMPARE_WITH_TIMEOUT(screenColour(corner), border, kStartCapMs);
-    QVERIFY(wm::hasState(m_overlayWindow, "_NET_WM_STATE_ABOVE"));
+    QTRY_VERIFY_WITH_TIMEOUT(wm::hasState(m_overlayWindow, "_NET_WM_STATE_ABOVE"), kStartCapMs);
 }
 
 QTEST_MAIN(TestWindowManagerKeyboard)
