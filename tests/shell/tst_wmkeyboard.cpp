@@ -167,7 +167,9 @@ void TestWindowManagerKeyboard::keyboardStaysWithTheBooth()
 {
     QFETCH(QString, before);
     if (before == u"switch alone") {
-        // Nothing else is on offer: each switch leaves the keyboard where it was.
+        // Nothing else is on offer: each switch leaves the keyboard where it was. (The booth of the
+        // case before may still be going on a loaded machine: its windows would be on offer.)
+        QTRY_COMPARE_WITH_TIMEOUT(wm::clientList(), windowsOf(m_booth->processId()), kStartCapMs);
         for (int round = 0; round < 2; ++round) {
             wm::switchWindow();
             QVERIFY(settled());
