@@ -202,8 +202,17 @@ void TestWindowManagerKeyboard::keyboardStaysWithTheBooth()
     }
     QVERIFY(settled());
 
-    wm::xdotool({QStringLiteral("key"), QStringLiteral("space")});
-    QTRY_VERIFY_WITH_TIMEOUT(windowAt(m_booth->processId(), kPanel) != 0, kStartCapMs);
+    // The toolkit settles a change of focus before it hands keys to the focused control: a Space
+    // pressed at that very moment (seen on a loaded machine right after a second start) reaches the
+    // window, not the button, and is pressed again. A booth without the keyboard fails every press.
+    const qint64 pid = m_booth->processId();
+    const auto panelShown = [pid] { return windowAt(pid, kPanel) != 0; };
+    for (int press = 0; press < 3 && !panelShown(); ++press) {
+        wm::xdotool({QStringLiteral("key"), QStringLiteral("space")});
+        if (QTest::qWaitFor(panelShown, kStartCapMs / 3))
+            break;
+    }
+    QVERIFY(panelShown());
 }
 
 // While another program is active the overlay is an ordinary window: the other program's window
