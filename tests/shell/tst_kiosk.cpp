@@ -664,7 +664,13 @@ void TestKiosk::fillsTheScreen()
     QCOMPARE(qFromBigEndian<quint32>(header.constData() + 16), 240u);
     QCOMPARE(qFromBigEndian<quint32>(header.constData() + 20), 180u);
     const QRect result(origin + QPoint(device(336), device(24)), area);
-    QVERIFY2(waitFor([&] { return framePixels(frame, result) == shown; }), "the result differs from the preview");
+    // Both read at once: a slow booth (the sanitizer build) may still be putting the border's shape
+    // on the screen when the preview was first read.
+    QVERIFY2(waitFor([&] {
+                 const QByteArray now = framePixels(frame, preview);
+                 return !now.isEmpty() && framePixels(frame, result) == now;
+             }),
+             "the result differs from the preview");
 }
 
 QTEST_GUILESS_MAIN(TestKiosk)
