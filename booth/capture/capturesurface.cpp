@@ -3,10 +3,13 @@
 #include "booth/capture/capture.h"
 #include "booth/capture/capturesource.h"
 #include "booth/capture/devicewatch.h"
+#include "booth/capture/framepresenter.h"
 #include "booth/capture/previewpipeline.h"
 #include "shell/framework/widgets/pixeldrawing.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -20,13 +23,113 @@ void printLine(const QString& line)
 
 } // namespace
 
-CaptureSurface::CaptureSurface(QWidget* parent) : QWidget(parent)
+CaptureSurface::CaptureSurface(QWidget* parent)
+    : QWidget(parent), m_presenter(std::make_unique<capture::FramePresenter>())
 {
     // Every pixel is painted by paintEvent: no background to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    watchWindow();
 }
 
-CaptureSurface::~CaptureSurface() = default;
+CaptureSurface::~CaptureSurface()
+{
+    // The streaming thread presents through m_presenter: it stops first.
+    m_pipeline.reset();
+}
+
+QImage CaptureSurface::lastFrame() const
+{
+    takeDirectFrames();
+    return m_frame;
+}
+
+qint64 CaptureSurface::frameCount() const
+{
+    takeDirectFrames();
+    return m_frameCount;
+}
+
+void CaptureSurface::takeDirectFrames() const
+{
+    if (!m_pipeline)
+        return;
+    auto [frame, count] = m_pipeline->takeDirectFrames();
+    if (count == 0)
+        return;
+    m_frame = std::move(frame);
+    m_frameCount += count;
+}
+
+void CaptureSurface::watchWindow()
+{
+    // The top-level window's own events tell when the place the frames go to changes, and when the
+    // server has shown part of it again from the backing store, which holds an older frame.
+    QWidget* top = window();
+    QWindow* handle = top->windowHandle();
+    if (top != m_watchedWidget) {
+        if (m_watchedWidget)
+            m_watchedWidget->removeEventFilter(this);
+        m_watchedWidget = top;
+        top->installEventFilter(this);
+    }
+    if (handle != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = handle;
+        if (handle)
+            handle->installEventFilter(this);
+    }
+}
+
+void CaptureSurface::trackPresenter()
+{
+    watchWindow();
+    m_presenter->track(*this);
+}
+
+bool CaptureSurface::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+    case QEvent::WinIdChange:
+    case QEvent::ScreenChangeInternal:
+        trackPresenter();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool CaptureSurface::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WinIdChange:
+    case QEvent::ScreenChangeInternal:
+    case QEvent::PlatformSurface:
+        if (watched == m_watchedWidget || watched == m_watchedWindow)
+            QMetaObject::invokeMethod(this, &CaptureSurface::trackPresenter, Qt::QueuedConnection);
+        break;
+    case QEvent::Expose:
+        // Qt answers an expose from its backing store, where the preview is older than on screen: once
+        // it has, the newest frame goes there again. Between frames from the camera that is at once,
+        // not at the next frame.
+        if (watched == m_watchedWindow && isPreviewing())
+            QMetaObject::invokeMethod(
+                this, [this] { m_presenter->present(lastFrame()); }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 bool CaptureSurface::isPreviewing() const
 {
@@ -81,7 +184,7 @@ bool CaptureSurface::connectDriver(int device)
 
 bool CaptureSurface::openCamera()
 {
-    m_pipeline.reset();
+    stopPipeline();
     m_camera = capture::chosenCamera(m_device);
     std::vector<fw::GstPtr<GstElement>> sources = capture::createSources(m_device);
     watchDevices();
@@ -95,6 +198,11 @@ bool CaptureSurface::openCamera()
     if (!pipeline->open())
         return false;
     connect(pipeline.get(), &capture::PreviewPipeline::frameReady, this, &CaptureSurface::showFrame);
+    // A frame goes to the screen from the streaming thread where it can, without waking this one; it
+    // is the frame paintEvent draws (and the shot renders) once m_frame has taken it.
+    if (m_presenter->isAvailable())
+        pipeline->setDirectPresent(
+            [presenter = m_presenter.get()](const QImage& frame) { return presenter->present(frame); });
     m_pipeline = std::move(pipeline);
     return updatePreview();
 }
@@ -130,6 +238,18 @@ void CaptureSurface::disconnectDriver()
 {
     m_device = -1;
     m_deviceWatch.reset();
+    stopPipeline();
+}
+
+void CaptureSurface::stopPipeline()
+{
+    if (!m_pipeline)
+        return;
+    m_pipeline->stop();
+    // The screen may show a newer frame than the backing store: the surface paints it there too, so
+    // that an expose shows what was on screen.
+    takeDirectFrames();
+    update();
     m_pipeline.reset();
 }
 
@@ -139,6 +259,7 @@ void CaptureSurface::cameraFailed(const QString& reason)
         printLine(QStringLiteral("framebooth: no camera found; the preview stays dark until one is plugged in"));
     else
         printLine(QStringLiteral("framebooth: camera \"%1\": %2").arg(m_camera.name, reason));
+    takeDirectFrames(); // the pipeline has stopped: these are pictures of the past
     m_frame = QImage();
     update();
 }
@@ -169,6 +290,8 @@ bool CaptureSurface::updatePreview()
         return false;
     if (!m_preview) {
         m_pipeline->stop();
+        takeDirectFrames(); // the frame on screen stays, and is painted as well
+        update();
         return m_pipeline->open();
     }
     return m_pipeline->isRunning() || m_pipeline->start();
@@ -185,6 +308,7 @@ void CaptureSurface::showFrame(const QImage& frame)
 
 void CaptureSurface::paintEvent(QPaintEvent*)
 {
+    takeDirectFrames();
     QPainter painter(this);
     if (m_frame.isNull()) {
         painter.fillRect(rect(), Qt::black);

@@ -279,12 +279,28 @@ void PreviewPipeline::takeSample(GstAppSink* sink)
     const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame.get(), 0);
     const QImage image(data, width, height, stride, QImage::Format_RGB32, &unmapFrame, frame.release());
 
+    if (m_directPresent && m_directPresent(image)) {
+        m_gotFrame = true;
+        QMutexLocker lock(&m_frameMutex);
+        m_directFrame = image;
+        ++m_directCount;
+        return;
+    }
     QMutexLocker lock(&m_frameMutex);
     m_latestFrame = image;
     if (!m_deliveryPending) {
         m_deliveryPending = true;
         QMetaObject::invokeMethod(this, &PreviewPipeline::deliverFrame, Qt::QueuedConnection);
     }
+}
+
+std::pair<QImage, qint64> PreviewPipeline::takeDirectFrames()
+{
+    QMutexLocker lock(&m_frameMutex);
+    std::pair<QImage, qint64> taken{std::move(m_directFrame), m_directCount};
+    m_directFrame = QImage();
+    m_directCount = 0;
+    return taken;
 }
 
 void PreviewPipeline::deliverFrame()

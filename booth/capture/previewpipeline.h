@@ -12,6 +12,8 @@
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,11 +28,13 @@ namespace capture {
 // H.264 is decoded (avdec_h264, on as few threads as keep up) before the drop, as its frames depend
 // on each other.
 //
-// Frames reach the Qt thread by a queued call, newest first: the streaming thread keeps only the
-// latest frame and posts one call at a time, so a slow Qt thread skips frames instead of queueing
-// them. Bus messages are handled on the Qt thread; an error or the end of the stream stops the
-// pipeline and reports why (failed()), except that an error before the first frame tries the next
-// capture mode, unless the camera is busy.
+// A frame that the streaming thread can put on the screen itself (setDirectPresent()) is kept for
+// the Qt thread to take when it needs it (takeDirectFrames()), without waking it. Other frames reach
+// the Qt thread by a queued call, newest first: the streaming thread keeps only the latest frame and
+// posts one call at a time, so a slow Qt thread skips frames instead of queueing them. Bus messages
+// are handled on the Qt thread; an error or the end of the stream stops the pipeline and reports why
+// (failed()), except that an error before the first frame tries the next capture mode, unless the
+// camera is busy.
 class PreviewPipeline : public QObject
 {
     Q_OBJECT
@@ -53,6 +57,13 @@ public:
     void setRate(int rateMs);
     // The mode the camera is asked for; empty while the camera is not open.
     std::optional<CaptureMode> mode() const;
+
+    // Called on the streaming thread for each frame; true when it has put the frame on the screen.
+    using DirectPresent = std::function<bool(const QImage& frame)>;
+    // Set before start().
+    void setDirectPresent(DirectPresent present) { m_directPresent = std::move(present); }
+    // The newest of the frames put on the screen directly since the last call, and how many there were.
+    std::pair<QImage, qint64> takeDirectFrames();
 
 signals:
     void frameReady(const QImage& frame);
@@ -83,7 +94,7 @@ private:
     std::vector<fw::GstPtr<GstCaps>> m_offered; // what each of m_sources offers
     std::vector<CaptureMode> m_modes;           // what the camera is asked for, best first
     int m_format = 0;                           // index in m_modes of the mode in use
-    bool m_gotFrame = false;                    // a frame has reached the Qt thread
+    std::atomic<bool> m_gotFrame = false;       // a frame has reached the screen
     QString m_openError;                        // why the camera could not be opened, if it said
 
     // Read by the streaming thread only.
@@ -93,6 +104,9 @@ private:
     QMutex m_frameMutex;
     QImage m_latestFrame;     // guarded by m_frameMutex
     bool m_deliveryPending{}; // guarded by m_frameMutex
+    DirectPresent m_directPresent;
+    QImage m_directFrame;   // guarded by m_frameMutex
+    qint64 m_directCount{}; // guarded by m_frameMutex
 };
 
 } // namespace capture
