@@ -202,6 +202,8 @@ private slots:
     void previewAppearsInParentReadBack();
     void screenShowsWhatTheShotReads_data();
     void screenShowsWhatTheShotReads();
+    void uncoveredPreviewShowsTheNewestFrame_data();
+    void uncoveredPreviewShowsTheNewestFrame();
     void camerasOfEveryKindGiveThePreview_data();
     void camerasOfEveryKindGiveThePreview();
     void failedFormatsLateMessagesDoNotStopTheNextFormat();
@@ -219,6 +221,16 @@ private:
     {
         return capCreateCaptureWindowA("My Own Capture Window", style, kPreviewRect.x(), kPreviewRect.y(),
                                        kPreviewRect.width(), kPreviewRect.height(), m_booth.get(), 0);
+    }
+
+    // A shown surface with the camera of `description` started, as the camera button does.
+    CaptureSurface* startCamera(const QString& description)
+    {
+        capture::setSourceDescription(description);
+        CaptureSurface* surface = createSurface();
+        if (surface)
+            sendStartMessages(surface);
+        return surface;
     }
 
     // Starts a second, hidden camera beside the surface under test and waits until it has delivered
@@ -293,10 +305,8 @@ void TestCapture::screenShowsWhatTheShotReads()
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
         QSKIP("the screen is read through the X server");
-    capture::setSourceDescription(camera);
-    CaptureSurface* surface = createSurface();
+    CaptureSurface* surface = startCamera(camera);
     QVERIFY(surface);
-    sendStartMessages(surface);
     SendMessage(surface, win32::WM_CAP_SET_SCALE, scale ? 1 : 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() >= 3, kSlowMs);
     // The camera's picture does not move: the screen, once it has caught up, equals the read-back.
@@ -304,6 +314,47 @@ void TestCapture::screenShowsWhatTheShotReads()
     QVERIFY(!isAllBlack(shot));
     const QRect onScreen(surface->mapToGlobal(QPoint(0, 0)), surface->size());
     QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(x11->connection(), onScreen), shot, kSlowMs);
+}
+
+void TestCapture::uncoveredPreviewShowsTheNewestFrame_data()
+{
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<bool>("stop");
+    // A camera that gives its next frame only after the test has ended: whatever the screen shows
+    // once the cover is gone was put there for the uncovering, not by the camera.
+    QTest::newRow("camera running") << "videotestsrc is-live=true pattern=smpte ! video/x-raw,framerate=1/300" << false;
+    QTest::newRow("preview stopped") << kSmpte << true;
+}
+
+void TestCapture::uncoveredPreviewShowsTheNewestFrame()
+{
+    QFETCH(QString, camera);
+    QFETCH(bool, stop);
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        QSKIP("the screen is read through the X server");
+    CaptureSurface* surface = startCamera(camera);
+    QVERIFY(surface);
+    const QRect onScreen(surface->mapToGlobal(QPoint(0, 0)), surface->size());
+    QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() >= 1, kSlowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(showsSmpteBars(screenpixels::grab(x11->connection(), onScreen)), kSlowMs);
+    if (stop)
+        QCOMPARE(SendMessage(surface, win32::WM_CAP_SET_PREVIEW, 0, 0), intptr_t(1));
+    const QImage frame = surface->lastFrame().convertToFormat(QImage::Format_RGB32);
+
+    // Another window over the preview, then gone: the server asks the booth to draw that part again.
+    QWidget cover;
+    cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    cover.setAutoFillBackground(true);
+    cover.setPalette(QPalette(Qt::green));
+    cover.setGeometry(onScreen.adjusted(-5, -5, 5, 5));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover, kSlowMs));
+    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(x11->connection(), onScreen).pixel(100, 100), qRgb(0, 255, 0),
+                              kSlowMs);
+    cover.hide();
+    QTRY_COMPARE_WITH_TIMEOUT(screenpixels::grab(x11->connection(), onScreen), frame, kSlowMs);
+    QCOMPARE(surface->lastFrame().convertToFormat(QImage::Format_RGB32), frame);
 }
 
 void TestCapture::modeChoice_data()
@@ -526,8 +577,13 @@ void TestCapture::cameraThatStopsLeavesTheSurfaceBlack()
     QTRY_VERIFY_WITH_TIMEOUT(surface->frameCount() > 0, kSlowMs);
     QTRY_COMPARE_WITH_TIMEOUT(stderrLines.lines(), QStringList{line}, kSlowMs);
     QVERIFY(!surface->isPreviewing());
-    // No picture of the past: the surface is as dark as without a camera, and stays so.
+    // No picture of the past: the surface is as dark as without a camera, and stays so, on the
+    // screen as well.
     QVERIFY(isAllBlack(readBack()));
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        const QRect onScreen(surface->mapToGlobal(QPoint(0, 0)), surface->size());
+        QTRY_VERIFY_WITH_TIMEOUT(isAllBlack(screenpixels::grab(x11->connection(), onScreen)), kSlowMs);
+    }
     letAnotherCameraDeliver(3);
     QVERIFY(isAllBlack(readBack()));
     QCOMPARE(stderrLines.lines(), QStringList{line});
