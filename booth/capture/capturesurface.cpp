@@ -118,17 +118,24 @@ bool CaptureSurface::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, &CaptureSurface::trackPresenter, Qt::QueuedConnection);
         break;
     case QEvent::Expose:
-        // Qt answers an expose from its backing store, where the preview is older than on screen: once
-        // it has, the newest frame goes there again. Between frames from the camera that is at once,
-        // not at the next frame.
-        if (watched == m_watchedWindow && isPreviewing())
-            QMetaObject::invokeMethod(
-                this, [this] { m_presenter->present(lastFrame()); }, Qt::QueuedConnection);
+        // Qt answers an expose from its backing store, where the preview is older than on screen.
+        if (watched == m_watchedWindow)
+            presentAgainLater();
         break;
     default:
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CaptureSurface::presentAgainLater()
+{
+    // What Qt sends to the screen from its backing store can reach the server after a newer frame
+    // that the streaming thread put there: once it has, the newest frame goes there again, at once
+    // and not at the camera's next frame, which a slow camera may give only seconds later.
+    if (isPreviewing() && m_presenter->isTracking())
+        QMetaObject::invokeMethod(
+            this, [this] { m_presenter->present(lastFrame()); }, Qt::QueuedConnection);
 }
 
 bool CaptureSurface::isPreviewing() const
@@ -309,6 +316,7 @@ void CaptureSurface::showFrame(const QImage& frame)
 void CaptureSurface::paintEvent(QPaintEvent*)
 {
     takeDirectFrames();
+    presentAgainLater();
     QPainter painter(this);
     if (m_frame.isNull()) {
         painter.fillRect(rect(), Qt::black);

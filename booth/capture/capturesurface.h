@@ -82,6 +82,7 @@ private:
     void takeDirectFrames() const;
     void watchWindow();
     void trackPresenter();
+    void presentAgainLater();
 
     QList<CapMessage> m_messages;
     std::unique_ptr<capture::PreviewPipeline> m_pipeline;

@@ -173,6 +173,12 @@ void FramePresenter::track(const QWidget& widget)
         setClip(clip);
 }
 
+bool FramePresenter::isTracking()
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_size.isEmpty();
+}
+
 void FramePresenter::setClip(const QRegion& clip)
 {
     if (clip == m_clip)

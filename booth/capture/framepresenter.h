@@ -45,6 +45,8 @@ public:
     // while it cannot take them. Called whenever that may have changed (shown, hidden, moved,
     // resized, its window made anew or moved to another screen).
     void track(const QWidget& widget);
+    // True while frames have somewhere to go.
+    bool isTracking();
     // Any thread: sends `frame` to where the widget lies; false when it cannot (nothing tracked, a
     // frame that does not fit), and the widget must paint it itself.
     bool present(const QImage& frame);
