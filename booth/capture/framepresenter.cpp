@@ -1,6 +1,7 @@
 #include "booth/capture/framepresenter.h"
 
-#include <QGuiApplication>
+#include "shell/framework/platform/x11.h"
+
 #include <QWidget>
 
 #include <xcb/shm.h>
@@ -9,7 +10,6 @@
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,11 +18,7 @@ namespace capture {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+using fw::x11::Reply;
 
 constexpr uint8_t kDepth = 24;
 
@@ -67,8 +63,7 @@ bool hasSharedMemory(xcb_connection_t* c)
 
 FramePresenter::FramePresenter()
 {
-    if (const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        m_connection = x11->connection();
+    m_connection = fw::x11::connection();
     m_shared = m_connection && hasSharedMemory(m_connection);
 }
 
@@ -122,7 +117,8 @@ void FramePresenter::waitUntilRead(Segment& segment)
 {
     // The reply follows the put it was sent after; two frames later it has long since arrived.
     if (segment.read)
-        std::free(xcb_get_input_focus_reply(m_connection, *segment.read, nullptr));
+        const Reply<xcb_get_input_focus_reply_t> answered(
+            xcb_get_input_focus_reply(m_connection, *segment.read, nullptr));
     segment.read.reset();
 }
 
@@ -167,7 +163,7 @@ void FramePresenter::track(const QWidget& widget)
     const QPoint offset = takes ? widget.mapTo(top, QPoint(0, 0)) : QPoint();
     const QRegion clip = takes ? widget.visibleRegion().translated(offset) : QRegion();
     QMutexLocker lock(&m_mutex);
-    m_size = takes && !clip.isEmpty() && prepare(xcb_window_t(top->internalWinId())) ? widget.size() : QSize();
+    m_size = takes && !clip.isEmpty() && prepare(fw::x11::windowOf(top)) ? widget.size() : QSize();
     m_offset = offset;
     if (!m_size.isEmpty())
         setClip(clip);
